@@ -1,0 +1,16 @@
+#include "app/Random.h"
+
+#include <chrono>
+
+namespace brastelon {
+
+void TRandom::Randomize() {
+  engine_.seed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+int TRandom::Random(int n) {
+  if (n <= 0) return 0;
+  return std::uniform_int_distribution<int>(0, n - 1)(engine_);
+}
+
+}  // namespace brastelon

@@ -1,0 +1,377 @@
+#include "platform/application.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <unistd.h>
+
+#include "platform/embedded_assets.h"
+#include "platform/errors.h"
+#include "platform/picture.h"
+
+namespace brastelon {
+
+std::string ErrorDialogText(const std::string& message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
+  return message;
+}
+
+std::string ProgramFolder() {
+  static const std::string folder = [] {
+    char* base = SDL_GetBasePath();
+    std::string f = base ? base : "./";
+    SDL_free(base);
+    if (f.empty() || f.back() != '/') f += '/';
+    return f;
+  }();
+  return folder;
+}
+
+namespace {
+
+bool HeadlessVideo() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) driver = SDL_getenv("SDL_VIDEODRIVER");
+  return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+std::string SelfPath() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, std::size_t(n)) : std::string("brastelon");
+}
+
+}  // namespace
+
+TApplication::TApplication() : ExeName(SelfPath()) {
+  ShowDialog = [](const std::string& caption, const std::string& text) {
+    if (HeadlessVideo()) return;  // no one could see or dismiss it
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+  };
+}
+
+std::string TApplication::DialogCaption() const {
+  if (!Title.empty()) return Title;
+  std::string name = ExeName.substr(ExeName.find_last_of('/') + 1);
+  if (auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+void TApplication::ShowException(const std::exception& e) { ShowMessageText(e.what()); }
+
+void TApplication::ShowMessageText(const std::string& message) {
+  const std::string text = ErrorDialogText(message);
+  std::fprintf(stderr, "%s: %s\n", DialogCaption().c_str(), text.c_str());
+  std::fflush(stderr);
+  if (ShowDialog) ShowDialog(DialogCaption(), text);
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Keeps presentation to one frame per retrace. Where the presenter's own vsync
+// blocks, it follows that; where a present returns at once (no vsync, the dummy
+// driver), it waits for an emulated retrace at the display's refresh rate.
+class RetracePacer {
+ public:
+  void SetRefresh(int hz) { period_ = 1.0 / (hz > 0 ? hz : 60); }
+  void BeforePresent() { start_ = Now(); }
+  void AfterPresent() {
+    const double now = Now();
+    if (now - start_ > period_ * 0.25) {  // the present waited for a real retrace
+      next_ = now + period_;
+      return;
+    }
+    if (next_ < now - period_) next_ = now;  // fell behind: start afresh, do not catch up
+    if (next_ > now) SDL_Delay(Uint32(std::ceil((next_ - now) * 1000.0)));
+    next_ += period_;
+  }
+
+ private:
+  static double Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+  double period_ = 1.0 / 60;
+  double start_ = 0;
+  double next_ = 0;
+};
+
+class SdlPresenter final : public Presenter {
+ public:
+  ~SdlPresenter() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+  }
+
+  void Acquire() override {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "Brastelon: no display: %s\n", SDL_GetError());
+      throw PlatformError(Format("%s cannot be initialized", "DirectDraw"));
+    }
+  }
+
+  std::vector<DisplayMode> Modes(DisplayMode requested) override {
+    std::vector<DisplayMode> modes;
+    if (!MakeWindow()) return modes;
+    for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
+      SDL_DisplayMode m;
+      if (SDL_GetDisplayMode(0, i, &m) == 0) modes.push_back({m.w, m.h});
+    }
+    // The picture is scaled to the screen, so every size the renderer can hold can be shown.
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 &&
+        (info.max_texture_width == 0 || requested.Width <= info.max_texture_width) &&
+        (info.max_texture_height == 0 || requested.Height <= info.max_texture_height))
+      modes.push_back(requested);
+    return modes;
+  }
+
+  void SetMode(DisplayMode mode) override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, mode.Width, mode.Height);
+    if (!texture_ || SDL_RenderSetLogicalSize(renderer_, mode.Width, mode.Height) != 0) {
+      std::fprintf(stderr, "Brastelon: %s\n", SDL_GetError());
+      throw PlatformError(Format("%s cannot be made", "Primary Surface"));
+    }
+    mode_ = mode;
+  }
+
+  void Present(const Surface& picture) override {
+    if (!texture_) return;
+    SDL_UpdateTexture(texture_, nullptr, picture.Row(0), picture.PitchBytes());
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    pacer_.BeforePresent();
+    SDL_RenderPresent(renderer_);
+    pacer_.AfterPresent();
+  }
+
+  void Release() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+  }
+
+  bool Active() override {
+    if (!window_) return false;
+    if (HeadlessVideo()) return true;
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  }
+
+  bool TakeLost() override { return std::exchange(lost_, false); }
+
+  TPoint CursorPos() override {
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&wx, &wy);
+    float lx = 0, ly = 0;
+    if (renderer_) SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
+    const int x = std::clamp(int(std::floor(lx)), 0, std::max(mode_.Width - 1, 0));
+    const int y = std::clamp(int(std::floor(ly)), 0, std::max(mode_.Height - 1, 0));
+    return {x, y};
+  }
+
+  void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+  void HandleEvent(const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT && window_ && e.window.windowID == SDL_GetWindowID(window_)) {
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          lost_ = true;  // another application has the screen
+          break;
+        default:
+          break;
+      }
+    } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+      lost_ = true;
+      if (e.type == SDL_RENDER_DEVICE_RESET && texture_) {
+        texture_ = nullptr;  // gone with the device
+        SetMode(mode_);
+      }
+    }
+  }
+
+  SDL_Window* Window() const { return window_; }
+
+ private:
+  bool MakeWindow() {
+    if (window_) return renderer_ != nullptr;
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {SDL_PIXELFORMAT_RGB565, 640, 480, 60, nullptr};
+    pacer_.SetRefresh(desktop.refresh_rate);
+    // At the desktop's size and at 0,0: without a window manager a smaller window is misplaced.
+    window_ = SDL_CreateWindow("Brastelon", 0, 0, desktop.w, desktop.h,
+                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+    if (!window_) {
+      std::fprintf(stderr, "Brastelon: cannot make the window: %s\n", SDL_GetError());
+      return false;
+    }
+    SetIcon();
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) std::fprintf(stderr, "Brastelon: cannot make the renderer: %s\n", SDL_GetError());
+    SDL_RaiseWindow(window_);
+    return renderer_ != nullptr;
+  }
+
+  void SetIcon() {
+    const EmbeddedFile* icon = FindEmbeddedFile("icon.bmp");
+    if (!icon) return;
+    SDL_RWops* rw = SDL_RWFromConstMem(icon->data, int(icon->size));
+    if (SDL_Surface* s = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr) {
+      SDL_SetWindowIcon(window_, s);
+      SDL_FreeSurface(s);
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  DisplayMode mode_{};
+  bool lost_ = false;
+  RetracePacer pacer_;
+};
+
+// Virtual-key codes of the key table as SDL scancodes.
+int ScancodesFor(uint32_t vk, SDL_Scancode out[2]) {
+  if (vk >= 'A' && vk <= 'Z') return out[0] = SDL_Scancode(SDL_SCANCODE_A + (vk - 'A')), 1;
+  if (vk >= '1' && vk <= '9') return out[0] = SDL_Scancode(SDL_SCANCODE_1 + (vk - '1')), 1;
+  if (vk >= 0x70 && vk <= 0x7B) return out[0] = SDL_Scancode(SDL_SCANCODE_F1 + (vk - 0x70)), 1;
+  switch (vk) {
+    case '0': return out[0] = SDL_SCANCODE_0, 1;
+    case 0x0D: return out[0] = SDL_SCANCODE_RETURN, out[1] = SDL_SCANCODE_KP_ENTER, 2;  // either Enter key
+    case 0x1B: return out[0] = SDL_SCANCODE_ESCAPE, 1;
+    case 0x20: return out[0] = SDL_SCANCODE_SPACE, 1;
+    case 0x25: return out[0] = SDL_SCANCODE_LEFT, 1;
+    case 0x26: return out[0] = SDL_SCANCODE_UP, 1;
+    case 0x27: return out[0] = SDL_SCANCODE_RIGHT, 1;
+    case 0x28: return out[0] = SDL_SCANCODE_DOWN, 1;
+    case 0x09: return out[0] = SDL_SCANCODE_TAB, 1;
+    case 0x08: return out[0] = SDL_SCANCODE_BACKSPACE, 1;
+    default: return 0;
+  }
+}
+
+class SdlInput final : public InputSource {
+ public:
+  explicit SdlInput(SdlPresenter& presenter) : presenter_(presenter) {}
+  ~SdlInput() override {
+    if (joystick_) SDL_JoystickClose(joystick_);
+  }
+
+  void Open() {
+    if (!SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;  // no joystick then
+    OpenFirst();
+  }
+
+  bool Foreground() override { return presenter_.Active(); }
+
+  bool KeyDown(uint32_t vk) override {
+    int n = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&n);
+    SDL_Scancode codes[2];
+    for (int i = 0, k = ScancodesFor(vk, codes); i < k; ++i)
+      if (codes[i] < n && keys[codes[i]]) return true;
+    return false;
+  }
+
+  JoystickReading Joystick() override {
+    JoystickReading r;
+    if (!joystick_ || !SDL_JoystickGetAttached(joystick_)) return r;
+    SDL_JoystickUpdate();
+    r.Attached = true;
+    const int axes = SDL_JoystickNumAxes(joystick_);
+    if (axes > 0) r.X = SDL_JoystickGetAxis(joystick_, 0);
+    if (axes > 1) r.Y = SDL_JoystickGetAxis(joystick_, 1);
+    if (axes > 2) r.Z = SDL_JoystickGetAxis(joystick_, 2);
+    for (int b = 0, n = std::min(SDL_JoystickNumButtons(joystick_), 32); b < n; ++b)
+      if (SDL_JoystickGetButton(joystick_, b)) r.Buttons |= 1u << b;
+    return r;
+  }
+
+  void HandleEvent(const SDL_Event& e) {
+    if (e.type == SDL_JOYDEVICEADDED && !joystick_) {
+      joystick_ = SDL_JoystickOpen(e.jdevice.which);  // a device index here
+    } else if (e.type == SDL_JOYDEVICEREMOVED && joystick_ &&
+               SDL_JoystickInstanceID(joystick_) == e.jdevice.which) {  // an instance id here
+      SDL_JoystickClose(joystick_);
+      joystick_ = nullptr;
+      OpenFirst();
+    }
+  }
+
+ private:
+  void OpenFirst() {
+    for (int i = 0, n = SDL_NumJoysticks(); i < n && !joystick_; ++i) joystick_ = SDL_JoystickOpen(i);
+  }
+  SdlPresenter& presenter_;
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+}  // namespace
+
+struct SdlPlatform::Impl {
+  SdlPresenter presenter;
+  SdlInput input{presenter};
+};
+
+SdlPlatform::SdlPlatform() {
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  impl_ = std::make_unique<Impl>();
+  impl_->input.Open();
+}
+
+SdlPlatform::~SdlPlatform() {
+  impl_.reset();
+  SDL_Quit();
+}
+
+Presenter& SdlPlatform::GetPresenter() { return impl_->presenter; }
+InputSource& SdlPlatform::GetInput() { return impl_->input; }
+uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
+
+int SdlPlatform::DesktopBitsPerPixel() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 24;
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return 24;
+  return int(SDL_BITSPERPIXEL(desktop.format));
+}
+
+void SdlPlatform::RunMessageLoop(MessageLoopHandlers& handlers) {
+  auto handle = [&](const SDL_Event& e) {
+    impl_->presenter.HandleEvent(e);
+    impl_->input.HandleEvent(e);
+    if (e.type == SDL_QUIT) {
+      if (handlers.CloseRequest) handlers.CloseRequest();
+    } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+      if (handlers.Click) handlers.Click();
+    }
+  };
+  int wait = 0;
+  while (!handlers.Terminated()) {
+    SDL_Event e;
+    int got = 0;
+    if (wait < 0)
+      got = SDL_WaitEvent(&e);
+    else if (wait == 0)
+      got = SDL_PollEvent(&e);
+    else
+      got = SDL_WaitEventTimeout(&e, wait);
+    if (got) {
+      handle(e);
+      while (!handlers.Terminated() && SDL_PollEvent(&e)) handle(e);
+    }
+    if (handlers.Terminated()) break;
+    handlers.Idle(SDL_GetTicks(), impl_->presenter.Active());
+    wait = handlers.WaitMs(SDL_GetTicks(), impl_->presenter.Active());
+  }
+}
+
+}  // namespace brastelon

@@ -1,0 +1,128 @@
+#include "platform/canvas.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+namespace brastelon {
+
+namespace {
+
+// The font file that fontconfig offers for a face name ("arial" gives a face
+// with Arial's metrics, Liberation Sans on Debian).
+std::string FontFileFor(const std::string& name) {
+  static std::map<std::string, std::string> cache;
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  std::string file;
+  if (FcInit()) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
+    if (pattern) {
+      FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+      FcDefaultSubstitute(pattern);
+      FcResult result = FcResultNoMatch;
+      FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+      FcChar8* path = nullptr;
+      if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
+      if (match) FcPatternDestroy(match);
+      FcPatternDestroy(pattern);
+    }
+  }
+  cache[name] = file;
+  return file;
+}
+
+// Fonts stay open for the whole run, one per face and pixel height.
+TTF_Font* OpenFont(const std::string& name, int pixelHeight) {
+  static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+  auto key = std::make_pair(name, pixelHeight);
+  if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+  TTF_Font* font = nullptr;
+  if (TTF_WasInit() || TTF_Init() == 0) {
+    const std::string file = FontFileFor(name);
+    if (!file.empty()) font = TTF_OpenFont(file.c_str(), pixelHeight);
+    if (!font) std::fprintf(stderr, "Brastelon: no font found for \"%s\"; text is not drawn\n", name.c_str());
+  }
+  fonts[key] = font;
+  return font;
+}
+
+}  // namespace
+
+uint16_t CanvasColorTo565(TColor color) {
+  return To565(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+TCanvas::TCanvas(Surface& surface, int pixelsPerInch) : surface_(surface), pixelsPerInch_(pixelsPerInch) {}
+
+int TCanvas::FontPixelHeight() const {
+  return static_cast<int>(std::nearbyint(double(Font.Size) * pixelsPerInch_ / 72.0));
+}
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom) {
+  held_ = true;
+  if (right <= left || bottom <= top) return;
+  const int w = surface_.Width(), h = surface_.Height();
+  auto span = [&](int y, int x0, int x1, uint16_t value) {  // x1 exclusive
+    if (y < 0 || y >= h) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, w);
+    if (x0 < x1) std::fill(surface_.Row(y) + x0, surface_.Row(y) + x1, value);
+  };
+  if (Brush.Style() != bsClear) {
+    const uint16_t fill = CanvasColorTo565(Brush.Color);
+    for (int y = top + 1; y < bottom - 1; ++y) span(y, left + 1, right - 1, fill);
+  }
+  const uint16_t pen = CanvasColorTo565(Pen.Color);
+  span(top, left, right, pen);
+  span(bottom - 1, left, right, pen);
+  for (int y = top; y < bottom; ++y) {
+    span(y, left, left + 1, pen);
+    span(y, right - 1, right, pen);
+  }
+}
+
+void TCanvas::TextOut(int x, int y, std::string_view text) {
+  held_ = true;
+  if (text.empty()) return;
+  TTF_Font* font = OpenFont(Font.Name, FontPixelHeight());
+  if (!font) return;
+  const SDL_Color color{GetRValue(Font.Color), GetGValue(Font.Color), GetBValue(Font.Color), 255};
+  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, std::string(text).c_str(), color);
+  if (!glyphs) return;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(glyphs);
+  if (!argb) return;
+  if (Brush.Style() != bsClear) {
+    const uint16_t fill = CanvasColorTo565(Brush.Color);
+    for (int row = std::max(y, 0); row < std::min(y + argb->h, surface_.Height()); ++row)
+      for (int col = std::max(x, 0); col < std::min(x + argb->w, surface_.Width()); ++col) surface_.SetPixel(col, row, fill);
+  }
+  for (int row = 0; row < argb->h; ++row) {
+    const int dy = y + row;
+    if (dy < 0 || dy >= surface_.Height()) continue;
+    const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + row * argb->pitch);
+    uint16_t* dst = surface_.Row(dy);
+    for (int col = 0; col < argb->w; ++col) {
+      const int dx = x + col;
+      if (dx < 0 || dx >= surface_.Width()) continue;
+      const uint32_t p = src[col];
+      const int a = int(p >> 24);
+      if (a == 0) continue;
+      const uint16_t d = dst[dx];
+      const int dr = (d >> 11) << 3, dg = ((d >> 5) & 63) << 2, db = (d & 31) << 3;
+      const int r = (int((p >> 16) & 255) * a + dr * (255 - a)) / 255;
+      const int g = (int((p >> 8) & 255) * a + dg * (255 - a)) / 255;
+      const int b = (int(p & 255) * a + db * (255 - a)) / 255;
+      dst[dx] = To565(uint8_t(r), uint8_t(g), uint8_t(b));
+    }
+  }
+  SDL_FreeSurface(argb);
+}
+
+}  // namespace brastelon

@@ -1,0 +1,77 @@
+#pragma once
+// Stand-ins for the screen, the keyboard and joystick, and the random
+// generator, so the real form can be driven frame by frame without a display.
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Random.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/surface.h"
+
+namespace brastelon::testing {
+
+class FakeScreen : public Presenter {
+ public:
+  std::vector<DisplayMode> Listed{{640, 480}, {800, 600}, {1024, 768}};
+  bool FailAcquire = false;
+  bool IsActive = true;
+  bool LostMark = false;
+  TPoint Cursor;
+  bool CursorVisible = true;
+  int Presents = 0;
+  DisplayMode Mode;
+  std::vector<uint16_t> LastShown;  // the last picture presented, row by row
+
+  void Acquire() override;
+  std::vector<DisplayMode> Modes(DisplayMode) override { return Listed; }
+  void SetMode(DisplayMode mode) override { Mode = mode; }
+  void Present(const Surface& picture) override;
+  void Release() override {}
+  bool Active() override { return IsActive; }
+  bool TakeLost() override {
+    const bool lost = LostMark;
+    LostMark = false;
+    return lost;
+  }
+  TPoint CursorPos() override { return Cursor; }
+  void SetCursorVisible(bool visible) override { CursorVisible = visible; }
+  uint16_t Shown(int x, int y) const { return LastShown[std::size_t(y) * std::size_t(Mode.Width) + std::size_t(x)]; }
+};
+
+class FakeInput : public InputSource {
+ public:
+  std::set<uint32_t> Down;  // virtual-key codes held
+  JoystickReading Stick;
+  bool InFront = true;
+  bool Foreground() override { return InFront; }
+  bool KeyDown(uint32_t vk) override { return Down.count(vk) != 0; }
+  JoystickReading Joystick() override { return Stick; }
+};
+
+// Gives the scripted numbers first, then zeros; seeding is counted.
+class ScriptedRandom : public TRandom {
+ public:
+  std::deque<int> Next;
+  int Seeds = 0;
+  std::vector<int> Asked;  // the n of each draw
+  void Randomize() override { ++Seeds; }
+  int Random(int n) override {
+    Asked.push_back(n);
+    if (Next.empty()) return 0;
+    const int v = Next.front();
+    Next.pop_front();
+    return v;
+  }
+};
+
+// Virtual-key codes of the game's keys.
+namespace vk {
+constexpr uint32_t Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28;
+constexpr uint32_t Enter = 0x0D, Space = 0x20, Escape = 0x1B;
+constexpr uint32_t A = 'A', D = 'D', S = 'S', W = 'W';
+}  // namespace vk
+
+}  // namespace brastelon::testing

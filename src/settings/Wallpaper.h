@@ -1,0 +1,28 @@
+#pragma once
+// The wallpaper: the player's JPEG picture turned into the BMP file that the match shows.
+#include <string>
+
+namespace brastelon {
+
+// Converts the JPEG file `jpgPath` (one or three components, baseline or progressive) into a
+// Windows BMP file `bmpPath` at the picture's full size:
+// - a colour picture gives a 24-bit BMP, or, when `lowColourScreen` (the screen ran at 8 bits
+//   per pixel or fewer at start), an 8-bit BMP reduced to at most 236 colours by the decoder's
+//   two-pass quantiser with Floyd-Steinberg dithering;
+// - a greyscale picture always gives an 8-bit BMP of 236 grey levels (one-pass quantiser,
+//   Floyd-Steinberg dithering).
+// The pixels and the colour table are those that `djpeg -bmp` writes with the same settings.
+// The BMP is written only after the picture decoded, and replaces an old one whole and
+// atomically; on any failure the old file is left as it was.
+//
+// Errors (PlatformError), by message:
+// - "Cannot open file <jpgPath>": the JPEG file is missing or unreadable;
+// - "JPEG error #<code>": the decoder stopped, with libjpeg's message code (warnings, such as
+//   for a picture whose data end early, are ignored);
+// - "Unsupported JPEG picture (<n> colour components)": neither one nor three components;
+// - "JPEG picture too large (<w>x<h>)": more than 512 MiB of pixel data, refused before decoding;
+// - "Cannot create file <bmpPath>": the folder or an existing BMP file is not writable;
+// - "Stream write error": writing the BMP stopped short (disk full).
+void ConvertJpegToBmp(const std::string& jpgPath, const std::string& bmpPath, bool lowColourScreen);
+
+}  // namespace brastelon

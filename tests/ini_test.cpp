@@ -1,0 +1,307 @@
+// The settings file: integer text, the INI reading and writing rules, and safe saving.
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "settings/IniFile.h"
+
+namespace brastelon {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+TEST(IntegerTextTest, ReadsOnlyWhatTheRuleAllows) {
+  struct Case {
+    const char* text;
+    std::optional<int32_t> value;
+  };
+  const Case cases[] = {
+      // resolution
+      {"1", 1}, {"2", 2}, {"256", 256}, {"257", 257}, {"-255", -255},
+      {"0x1", 1}, {"$1", 1}, {"x1", 1},
+      {"1.0", std::nullopt}, {"1 a", std::nullopt}, {"word", std::nullopt}, {"", std::nullopt},
+      // v_right and 3d_sound
+      {"349", 349}, {"350", 350}, {"550", 550}, {"551", 551}, {"0", 0}, {"-1", -1},
+      {"false", std::nullopt}, {"no", std::nullopt},
+      // hexadecimal, as a 32-bit pattern
+      {"X1f", 31}, {"0XfF", 255}, {"$FFFFFFFF", -1}, {"0xFFFFFFFF", -1}, {"x80000000", INT32_MIN},
+      {"$00000000ff", 255}, {"$100000000", std::nullopt}, {"0x100000000", std::nullopt},
+      {"0x", std::nullopt}, {"$", std::nullopt}, {"x", std::nullopt}, {"$g", std::nullopt},
+      {"$-1", std::nullopt}, {"-$1", std::nullopt}, {"-0x1", std::nullopt}, {"0x0x1", std::nullopt},
+      // decimal range and signs
+      {"2147483647", INT32_MAX}, {"2147483648", std::nullopt}, {"-2147483648", INT32_MIN},
+      {"-2147483649", std::nullopt}, {"99999999999999999999", std::nullopt}, {"+7", 7},
+      {"007", 7}, {"+", std::nullopt}, {"-", std::nullopt}, {"--1", std::nullopt},
+      // blanks: leading spaces only, nothing after the digits
+      {"  12", 12}, {" -3", -3}, {"  0x10", 16}, {"   ", std::nullopt},
+      {"\t12", std::nullopt}, {"12 ", std::nullopt}, {"12\t", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseIntegerText(c.text), c.value) << "text \"" << c.text << "\"";
+  }
+}
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "brastelon-ini-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    path_ = dir_ + "/Config.ini";
+  }
+  void TearDown() override {
+    ::chmod(dir_.c_str(), 0700);
+    std::filesystem::remove_all(dir_);
+  }
+
+  void Put(const std::string& bytes) const {
+    std::ofstream(path_, std::ios::binary) << bytes;
+  }
+  std::string Bytes() const {
+    std::ifstream in(path_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  std::string dir_;
+  std::string path_;
+};
+
+TEST_F(IniFileTest, ReadsEntriesByNameInAnyCase) {
+  const std::string longValue(3000, 'a');
+  Put("[other]\r\nresolution=5\r\n"
+      "[ OPTIONS ]\r\n"
+      "RESOLUTION=1\r\n"
+      "  volume = -300  \r\n"
+      "; v_right=999\r\n"
+      "v_right=500\n"
+      "v_right=600\r\n"
+      "long=" + longValue + "\r\n"
+      "empty=\r\n"
+      "3d_sound=0\r\n"
+      "word=no");
+  const TIniFile ini(path_);
+  struct Case {
+    const char* section;
+    const char* key;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"options", "resolution", "1"},
+      {"Options", "VOLUME", "-300"},
+      {"options", "v_right", "500"},  // a comment is no entry; the first of two counts
+      {"options", "long", std::string(2047, 'a')},
+      {"options", "empty", ""},
+      {"options", "word", "no"},  // a last line without a line break
+      {"options", "missing", "default"},
+      {"nosuch", "resolution", "default"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ini.ReadString(c.section, c.key, "default"), c.value) << c.section << "/" << c.key;
+  }
+  EXPECT_EQ(ini.ReadInteger("options", "volume", 0), -300);
+  EXPECT_EQ(ini.ReadInteger("options", "empty", 450), 450);
+  EXPECT_EQ(ini.ReadInteger("options", "missing", 450), 450);
+  EXPECT_FALSE(ini.ReadBool("options", "3d_sound", true));
+  EXPECT_TRUE(ini.ReadBool("options", "word", true));
+  EXPECT_TRUE(ini.ReadBool("options", "resolution", false));
+
+  const TIniFile missing(dir_ + "/none.ini");
+  EXPECT_EQ(missing.ReadString("options", "resolution", "x"), "x");
+  EXPECT_EQ(missing.ReadInteger("options", "v_right", 450), 450);
+  EXPECT_TRUE(missing.ReadBool("options", "3d_sound", true));
+}
+
+TEST_F(IniFileTest, NewFileHoldsTheFourEntriesInOrder) {
+  TIniFile ini(path_);
+  ini.WriteInteger("options", "resolution", 0);
+  ini.WriteInteger("options", "volume", 0);
+  ini.WriteInteger("options", "v_right", 450);
+  ini.WriteBool("options", "3d_sound", true);
+  EXPECT_EQ(Bytes(), "[options]\r\nresolution=0\r\nvolume=0\r\nv_right=450\r\n3d_sound=1\r\n");
+
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat info {};
+  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+
+  for (int32_t value : {INT32_MIN, -10000, -1, 0, 450, INT32_MAX}) {
+    ini.WriteInteger("options", "volume", value);
+    EXPECT_EQ(ini.ReadString("options", "volume", ""), std::to_string(value));
+    EXPECT_EQ(ini.ReadInteger("options", "volume", 12345), value);
+  }
+  ini.WriteBool("options", "3d_sound", false);
+  EXPECT_EQ(ini.ReadString("options", "3d_sound", ""), "0");
+}
+
+TEST_F(IniFileTest, WritingChangesOnlyItsEntry) {
+  Put("; settings\r\n"
+      "[video]\r\nmode=7\r\n\r\n"
+      "[Options]\r\nRESOLUTION=7\r\nvolume = 100\n; note\r\n\r\n"
+      "[sound]\r\nlast=1");
+  ::chmod(path_.c_str(), 0640);
+  TIniFile ini(path_);
+  ini.WriteInteger("options", "resolution", 0);   // in place, spelling kept
+  ini.WriteInteger("options", "volume", -2500);   // in place, line break kept
+  ini.WriteInteger("options", "v_right", 450);    // after the section's last line
+  ini.WriteBool("SOUND", "enabled", true);        // after a last line without a line break
+  ini.WriteString("new", "k", "v\r\n[evil]");     // a new section; a value is one line
+  EXPECT_EQ(Bytes(),
+            "; settings\r\n"
+            "[video]\r\nmode=7\r\n\r\n"
+            "[Options]\r\nRESOLUTION=0\r\nvolume =-2500\n; note\r\nv_right=450\r\n\r\n"
+            "[sound]\r\nlast=1\r\nenabled=1\r\n"
+            "[new]\r\nk=v\r\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"Config.ini"});
+}
+
+// Runs `body` in a child process as an unprivileged user (CI runs as root, which ignores file
+// modes) and returns the message of the PlatformError it threw, "" when it threw none; nullopt
+// when the child could not become that user.
+std::optional<std::string> MessageInChild(const std::function<void()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string out;
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      out = "\x01";
+    } else {
+      try {
+        body();
+      } catch (const PlatformError& e) {
+        out = e.what();
+      } catch (...) {
+        out = "unexpected exception";
+      }
+    }
+    [[maybe_unused]] const ssize_t n = ::write(fds[1], out.data(), out.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string message;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (message == "\x01") return std::nullopt;
+  return message;
+}
+
+// Makes `path` belong to the user that MessageInChild runs as.
+void HandToChild(const std::string& path) {
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+  }
+}
+
+TEST_F(IniFileTest, UnwritableFileOrFolderIsReported) {
+  struct Case {
+    const char* name;
+    bool fileExists;  // read-only file in a writable folder, or no file in a read-only folder
+  };
+  for (const Case c : {Case{"read-only file", true}, Case{"read-only folder", false}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path_);
+    const std::string before = "[options]\r\nresolution=1\r\n";
+    HandToChild(dir_);
+    if (c.fileExists) {
+      Put(before);
+      HandToChild(path_);
+      ::chmod(path_.c_str(), 0444);
+      ::chmod(dir_.c_str(), 0755);
+    } else {
+      ::chmod(dir_.c_str(), 0555);
+    }
+    const std::optional<std::string> message = MessageInChild([this] {
+      TIniFile ini(path_);
+      ini.WriteInteger("options", "resolution", 0);
+    });
+    if (!message) {
+      GTEST_SKIP() << "cannot run as an unprivileged user";
+    }
+    EXPECT_EQ(*message, "Unable to write to " + path_);
+    ::chmod(dir_.c_str(), 0700);
+    EXPECT_EQ(FolderNames(), c.fileExists ? std::vector<std::string>{"Config.ini"}
+                                          : std::vector<std::string>{});
+    if (c.fileExists) {
+      EXPECT_EQ(Bytes(), before);
+    }
+  }
+}
+
+TEST_F(IniFileTest, SaveKilledMidwayLeavesOldOrNewFile) {
+  // A file large enough that a save takes a while, with other sections around the entry.
+  std::string others;
+  for (int i = 0; i < 2000; ++i) others += "[section" + std::to_string(i) + "]\r\nkey=value\r\n";
+  const std::string valueA(4000, 'a');
+  const std::string valueB(4000, 'b');
+  Put(others);
+  TIniFile ini(path_);
+  ini.WriteString("options", "payload", valueA);
+  const std::string fileA = Bytes();
+  ini.WriteString("options", "payload", valueB);
+  const std::string fileB = Bytes();
+
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
+  for (int round = 0; round < 40; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(ready[0]);
+      TIniFile saver(path_);
+      for (unsigned i = 0;; ++i) {
+        saver.WriteString("options", "payload", i % 2 == 0 ? valueA : valueB);
+        if (i == 0) {
+          [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
+        }
+      }
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // the child is saving over and over now
+    ::close(ready[0]);
+    ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const std::string now = Bytes();
+    ASSERT_TRUE(now == fileA || now == fileB) << "round " << round << ": " << now.size() << " bytes";
+  }
+}
+
+}  // namespace
+}  // namespace brastelon

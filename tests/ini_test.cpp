@@ -283,12 +283,16 @@ TEST_F(IniFileTest, SaveKilledMidwayLeavesOldOrNewFile) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::close(ready[0]);
-      TIniFile saver(path_);
-      for (unsigned i = 0;; ++i) {
-        saver.WriteString("options", "payload", i % 2 == 0 ? valueA : valueB);
-        if (i == 0) {
-          [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
+      try {
+        TIniFile saver(path_);
+        for (unsigned i = 0;; ++i) {
+          saver.WriteString("options", "payload", i % 2 == 0 ? valueA : valueB);
+          if (i == 0) {
+            [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
+          }
         }
+      } catch (...) {
+        ::_exit(1);
       }
     }
     ::close(ready[1]);

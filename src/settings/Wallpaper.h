@@ -22,7 +22,8 @@ namespace brastelon {
 // - "Unsupported JPEG picture (<n> colour components)": neither one nor three components;
 // - "JPEG picture too large (<w>x<h>)": more than 512 MiB of pixel data, refused before decoding;
 // - "Cannot create file <bmpPath>": the folder or an existing BMP file is not writable;
-// - "Stream write error": writing the BMP stopped short (disk full).
+// - "Stream write error": writing the BMP stopped short (disk full);
+// - "Out of memory": the pixel buffer could not be had.
 void ConvertJpegToBmp(const std::string& jpgPath, const std::string& bmpPath, bool lowColourScreen);
 
 }  // namespace brastelon

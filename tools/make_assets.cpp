@@ -447,9 +447,10 @@ Image DrawPaddle() {
         // the bar: dark, rough, with a faint cylinder shading
         const double rough = Fbm(px * 0.9, py * 0.9, 7, 3) - 0.5;
         const double grain = Hash01(x, y, 11) - 0.5;
-        const double pits = Fbm(px * 0.35, py * 0.35, 23, 2) > 0.66 ? -10 : 0;
-        const double shade = 0.55 + 0.45 * nz + 0.15 * (-u);
-        const double base = 52 * shade + 30 * rough + 18 * grain + pits;
+        const double speck = Hash01(x, y, 29) > 0.96 ? 22 : 0;
+        const double pits = Fbm(px * 0.35, py * 0.35, 23, 2) > 0.64 ? -12 : 0;
+        const double shade = 0.35 + 0.65 * std::pow(nz, 0.7) + 0.3 * std::exp(-std::pow((u + 0.45) / 0.16, 2));
+        const double base = 50 * shade + 34 * rough + 24 * grain + speck + pits;
         img.at(x, y) = MakeRgb(base * 0.95, base, base * 1.08);
       }
     }
@@ -475,14 +476,14 @@ Image DrawBall() {
       double hx = lx / ll, hy = ly / ll, hz = lz / ll + 1;
       const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
       hx /= hl, hy /= hl, hz /= hl;
-      const double spec = std::pow(std::max(0.0, nx * hx + ny * hy + nz * hz), 40);
+      const double shine = std::pow(std::max(0.0, nx * hx + ny * hy + nz * hz), 40);
       const double bounce = std::max(0.0, nx * 0.5 + ny * 0.6 - 0.2) * (1 - nz);  // light from below right
       const Rgb deep{4, 10, 92}, mid{30, 96, 235}, light{150, 200, 255};
       Rgb col = Mix(deep, mid, SmoothStep(0.0, 0.75, diffuse));
       col = Mix(col, light, SmoothStep(0.7, 1.0, diffuse) * 0.8);
       col = Mix(col, Rgb{60, 150, 255}, Clamp01(bounce * 1.2));
       col = Mix(col, deep, SmoothStep(0.55, 1.0, d2) * 0.55);  // darker towards the rim
-      col = Mix(col, Rgb{255, 255, 255}, Clamp01(spec * 1.3));
+      col = Mix(col, Rgb{255, 255, 255}, Clamp01(shine * 1.3));
       img.at(x, y) = col;
     }
   return img;
@@ -609,8 +610,8 @@ Image DrawPortrait() {
   face.Dot(85, 131, 0.6, false);
   face.Dot(97, 131, 0.6, false);
   // mouth
-  face.Bezier(70, 151, 80, 147, 100, 147, 110, 151, false);
-  face.Bezier(78, 157, 84, 162, 96, 162, 102, 157, false);
+  face.Bezier(70, 150, 80, 155, 100, 155, 110, 150, false);
+  face.Bezier(80, 160, 85, 164, 95, 164, 100, 160, false);
   // neck, shoulders and a collar
   face.Bezier(110, 168, 110, 182, 111, 192, 115, 202);
   face.Bezier(115, 202, 136, 208, 160, 210, 176, 226);
@@ -662,7 +663,7 @@ Image DrawLogo(const Fonts& fonts) {
   constexpr int w = 474, h = 25;
   Image img(w, h, kLime);
   const std::string word = "Brastelon";
-  const BigText t = LayOut(fonts.boldBig, word, 40);
+  const BigText t = LayOut(fonts.boldBig, word, 22);
   const int letters = static_cast<int>(word.size());
   const double sy = 29.0 / kBigSize;
   const Ink ink = RasteriseIntoColumns(t, sy, 20.6, 6, w - 7, w, h, letters);

@@ -447,10 +447,10 @@ Image DrawPaddle() {
         // the bar: dark, rough, with a faint cylinder shading
         const double rough = Fbm(px * 0.9, py * 0.9, 7, 3) - 0.5;
         const double grain = Hash01(x, y, 11) - 0.5;
-        const double speck = Hash01(x, y, 29) > 0.96 ? 22 : 0;
+        const double fleck = Hash01(x, y, 29) > 0.96 ? 22 : 0;
         const double pits = Fbm(px * 0.35, py * 0.35, 23, 2) > 0.64 ? -12 : 0;
         const double shade = 0.35 + 0.65 * std::pow(nz, 0.7) + 0.3 * std::exp(-std::pow((u + 0.45) / 0.16, 2));
-        const double base = 50 * shade + 34 * rough + 24 * grain + speck + pits;
+        const double base = 50 * shade + 34 * rough + 24 * grain + fleck + pits;
         img.at(x, y) = MakeRgb(base * 0.95, base, base * 1.08);
       }
     }

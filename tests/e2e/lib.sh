@@ -71,15 +71,15 @@ click_at() { xdotool mousemove "$1" "$2" sleep 0.1 click 1; sleep 0.2; }
 screenshot() { xwd -root -silent >"$1"; }
 pixels() { python3 "$E2E_DIR/xwdpixels.py" "$@"; }
 
-# wait_exit SECONDS: the program's exit status, or failure when it goes on running.
+# wait_exit SECONDS: sets EXIT_STATUS to the program's exit status, or fails
+# when it goes on running.
 wait_exit() {
   local i
   for i in $(seq $((${1:-10} * 10))); do
     if ! kill -0 "$GAME_PID" 2>/dev/null; then
-      local rc=0
-      wait "$GAME_PID" || rc=$?
+      EXIT_STATUS=0
+      wait "$GAME_PID" || EXIT_STATUS=$?
       GAME_PID=""
-      echo "$rc"
       return 0
     fi
     sleep 0.1

@@ -9,6 +9,7 @@
 #include "app/Random.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/sound.h"
 #include "platform/surface.h"
 
 namespace brastelon::testing {
@@ -65,6 +66,18 @@ class ScriptedRandom : public TRandom {
     Next.pop_front();
     return v;
   }
+};
+
+// A machine without a usable sound device.
+class NoAudio : public AudioOutput {
+ public:
+  bool Open(int, int, Callback) override { return false; }
+  int Rate() const override { return 0; }
+  int Channels() const override { return 0; }
+  void Lock() override {}
+  void Unlock() override {}
+  void Close() override {}
+  std::string Error() const override { return "no sound device"; }
 };
 
 // Virtual-key codes of the game's keys.

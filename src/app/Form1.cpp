@@ -1,0 +1,143 @@
+#include "app/Form1.h"
+
+#include "app/FormDescription.h"
+#include "match/Ball.h"
+#include "match/MatchFrame.h"
+#include "menus/Menus.h"
+#include "settings/Settings.h"
+
+namespace brastelon {
+
+TForm1::TForm1(FormEnvironment environment)
+    : DXSound1(std::move(environment.Audio)),
+      DXWaveList1(DXSound1),
+      DXInput1(environment.Input),
+      DXDraw1(environment.Screen, DXImageList1),
+      Application(environment.Application),
+      Random(environment.Random),
+      ProgramFolder(std::move(environment.ProgramFolder)),
+      DesktopBitsPerPixel(environment.DesktopBitsPerPixel) {
+  LoadStoredImages(DXImageList1);
+  LoadStoredWaves(DXWaveList1);
+  Timer.Interval = 33;
+  Timer.Enabled = true;
+  Timer.ActiveOnly = true;
+  Timer.OnTimer = [this](int lagCount) { DispatchTimer(lagCount); };
+}
+
+TForm1::~TForm1() {
+  DXDraw1.Finalize();
+  DXSound1.Finalize();
+}
+
+bool TForm1::Load(uint32_t nowMs) {
+  DXSound1.Initialize();  // its own failures other than a missing device escape the form's creation
+  Timer.Start(nowMs);
+  try {
+    FormCreate();
+    return true;
+  } catch (const std::exception& e) {
+    Application.ShowException(e);
+    return false;
+  }
+}
+
+void TForm1::FormCreate() {
+  GameState& S = State;
+  // 1. The player's picture becomes wallpaper.bmp.
+  ConvertWallpaper(*this);
+  // 2. The title names the program and captions its dialogs.
+  Application.Title = "Brastelon";
+  // 3. The match background, before the display turns pictures into surfaces.
+  DXImageList1.Items.Find("game_fon").LoadPictureFromFile(ProgramFolder + "wallpaper.bmp");
+  // 4. The settings choose the display size.
+  LoadSettings(*this);
+  // 5. The display.
+  DXDraw1.Initialize();
+  // 6.
+  Random.Randomize();
+  // 7.
+  S.GameScreen = kMainMenuScreen;
+  S.VolumeBar.Left = 350;
+  S.VolumeBar.Top = 223;
+  S.VolumeBar.Bottom = 237;
+  S.PortraitVel = {2, 2};
+  S.Ball.Serve = 2;
+  // 8. Both paddles centred vertically, each half taken separately.
+  const auto& paddle = DXImageList1.Items.Find("raketka");
+  const int W = DXDraw1.Display.Width, H = DXDraw1.Display.Height;
+  S.Player2.X = W - paddle.Width();
+  S.Player2.Y = int32_t(RoundToInt((long double)H / 2 - (long double)paddle.Height() / 2));
+  S.Player1.Y = int32_t(RoundToInt((long double)H / 2 - (long double)paddle.Height() / 2));
+  // 9. The ball rests on the right paddle: the first serve leaves from there.
+  S.Ball.X = S.Player2.X - DXImageList1.Items.Find("boll").Width() + 5;
+  S.Ball.Y = S.Player2.Y + RestOffset(*this);
+  // 10. The menus draw their own pointer.
+  DXDraw1.SetCursor(-1);
+}
+
+void TForm1::TimerTimer(int /*lagCount*/) {
+  GameState& S = State;
+  // 1. One frame of the screen shown.
+  switch (S.GameScreen) {
+    case kMatchScreen:
+      Timer.Interval = 0;
+      MatchFrame(*this);
+      break;
+    case kMainMenuScreen:
+      Timer.Interval = 30;
+      MainMenuFrame(*this);
+      break;
+    case kOptionsScreen:
+      OptionsFrame(*this);
+      break;
+    default:
+      break;
+  }
+  // 2.
+  DXInput1.Update();
+  // 3. Escape, held, returns to the main menu; leaving the options saves first.
+  if (DXInput1.IsHeld(isButton10)) {
+    if (S.GameScreen == kOptionsScreen) SaveSettings(*this);
+    S.GameScreen = kMainMenuScreen;
+  }
+  // 4.
+  DXDraw1.Flip();
+}
+
+void TForm1::DXDraw1Click() { MenuClick(*this); }
+
+void TForm1::FormClose() { SaveSettings(*this); }
+
+void TForm1::Close() {
+  if (closed_) return;
+  // A close whose settings cannot be written still ends, after the dialog.
+  DispatchClose();
+  closed_ = true;
+}
+
+void TForm1::DispatchTimer(int lagCount) {
+  try {
+    TimerTimer(lagCount);
+  } catch (const std::exception& e) {
+    Application.ShowException(e);
+  }
+}
+
+void TForm1::DispatchClick() {
+  try {
+    DXDraw1Click();
+  } catch (const std::exception& e) {
+    Application.ShowException(e);
+  }
+}
+
+void TForm1::DispatchClose() {
+  try {
+    FormClose();
+  } catch (const std::exception& e) {
+    Application.ShowException(e);
+  }
+}
+
+}  // namespace brastelon

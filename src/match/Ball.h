@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+
+namespace brastelon {
+
+class TForm1;
+
+// How far below a paddle's top the resting ball lies: rh/2 - bh/2, rounded.
+int32_t RestOffset(TForm1& Form1);
+// The vertical speed of a person's serve: three draws, drawn once more on 0.
+int32_t ServeDraw(TForm1& Form1);
+
+// The ball's steps of a match frame, in the frame's order.
+void LeftServe(TForm1& Form1);
+void RightServe(TForm1& Form1);
+void WallBounces(TForm1& Form1);
+void LeftPaddleContact(TForm1& Form1);
+void RightPaddleContact(TForm1& Form1);
+void Scoring(TForm1& Form1);
+void BallPosition(TForm1& Form1);
+
+// The hit sound's pan for a ball at x on a display w wide.
+int32_t HitPan(int32_t x, int w);
+// The knock of a return, panned by the ball when panning is on.
+void HitSound(TForm1& Form1);
+
+}  // namespace brastelon

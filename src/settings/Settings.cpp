@@ -1,0 +1,49 @@
+#include "settings/Settings.h"
+
+#include "app/Form1.h"
+#include "settings/IniFile.h"
+#include "settings/Wallpaper.h"
+
+namespace brastelon {
+
+namespace {
+
+TIniFile SettingsFile(TForm1& Form1) { return TIniFile(Form1.ProgramFolder + "Config.ini"); }
+
+}  // namespace
+
+void LoadSettings(TForm1& Form1) {
+  GameState& S = Form1.State;
+  // 1.
+  const TIniFile Ini = SettingsFile(Form1);
+  // 2. Only the low byte is kept; anything but 0 or 1 is 640x480.
+  S.Resolution = uint8_t(Ini.ReadInteger("options", "resolution", 0));
+  if (S.Resolution != 0 && S.Resolution != 1) S.Resolution = 0;
+  // 3. The display size, set now and used when the display starts.
+  Form1.DXDraw1.Display.Width = S.Resolution == 1 ? 800 : 640;
+  Form1.DXDraw1.Display.Height = S.Resolution == 1 ? 600 : 480;
+  // 4. Unchecked: the hit sound keeps whatever it is given.
+  Form1.DXWaveList1.Items.Find("boom").SetVolume(Ini.ReadInteger("options", "volume", 0));
+  // 5.
+  S.VolumeBar.Right = Ini.ReadInteger("options", "v_right", 450);
+  if (S.VolumeBar.Right < 350 || S.VolumeBar.Right > 550) S.VolumeBar.Right = 450;
+  // 6.
+  S.Sound3D = Ini.ReadBool("options", "3d_sound", true) ? 1 : 0;
+}
+
+void SaveSettings(TForm1& Form1) {
+  GameState& S = Form1.State;
+  TIniFile Ini = SettingsFile(Form1);
+  Ini.WriteInteger("options", "resolution", S.Resolution);
+  Ini.WriteInteger("options", "volume", Form1.DXWaveList1.Items.Find("boom").Volume());
+  Ini.WriteInteger("options", "v_right", S.VolumeBar.Right);
+  Ini.WriteBool("options", "3d_sound", S.Sound3D == 1);
+}
+
+void ConvertWallpaper(TForm1& Form1) {
+  // The 8-bit picture is for screens that ran at 256 colours or fewer when the program started.
+  ConvertJpegToBmp(Form1.ProgramFolder + "wallpaper.jpg", Form1.ProgramFolder + "wallpaper.bmp",
+                   Form1.DesktopBitsPerPixel <= 8);
+}
+
+}  // namespace brastelon

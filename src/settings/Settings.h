@@ -1,0 +1,15 @@
+#pragma once
+
+namespace brastelon {
+
+class TForm1;
+
+// Reads Config.ini beside the program into the game: resolution, volume,
+// volume bar and panning, and the display size that goes with the resolution.
+void LoadSettings(TForm1& Form1);
+// Writes the four settings back, each entry at once.
+void SaveSettings(TForm1& Form1);
+// Converts the player's wallpaper.jpg into wallpaper.bmp beside the program.
+void ConvertWallpaper(TForm1& Form1);
+
+}  // namespace brastelon

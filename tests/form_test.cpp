@@ -1,0 +1,192 @@
+// Start-up, the frame loop, Escape, the inactive window and shutdown, through
+// the real form.
+#include <gtest/gtest.h>
+
+#include "platform/application.h"
+#include "support/game.h"
+
+namespace brastelon {
+namespace {
+
+using testing::Game;
+using testing::GameOptions;
+namespace vk = testing::vk;
+
+TEST(StartUp, StartingValuesAtBothSizes) {
+  struct Case {
+    const char* config;
+    int w, h, rightX, y, ballX, ballY;
+  };
+  for (const Case c : {Case{"", 640, 480, 607, 176, 583, 226},
+                       Case{"[options]\r\nresolution=1\r\n", 800, 600, 767, 236, 743, 286}}) {
+    Game g(GameOptions{c.config});
+    ASSERT_TRUE(g.Started);
+    EXPECT_EQ(g.W(), c.w);
+    EXPECT_EQ(g.H(), c.h);
+    EXPECT_EQ(g.Screen.Mode.Width, c.w);
+    const GameState& S = g.S();
+    EXPECT_EQ(S.GameScreen, kMainMenuScreen);
+    EXPECT_EQ(S.Player1.X, 0);
+    EXPECT_EQ(S.Player2.X, c.rightX);
+    EXPECT_EQ(S.Player1.Y, c.y);
+    EXPECT_EQ(S.Player2.Y, c.y);
+    EXPECT_EQ(S.Ball.X, c.ballX);
+    EXPECT_EQ(S.Ball.Y, c.ballY);
+    EXPECT_EQ(S.Ball.Serve, 2);
+    EXPECT_EQ(S.Ball.VX, 0);
+    EXPECT_EQ(S.VolumeBar, (TRect{350, 223, 450, 237}));
+    EXPECT_EQ(S.PortraitVel, (TPoint{2, 2}));
+    EXPECT_EQ(S.PortraitPos, (TPoint{0, 0}));
+    EXPECT_EQ(S.Player1.Score + S.Player2.Score + S.PlayMode, 0);
+    EXPECT_EQ(g.Application.Title, "Brastelon");
+    EXPECT_FALSE(g.Screen.CursorVisible);
+    EXPECT_EQ(g.Random.Seeds, 1);
+    EXPECT_TRUE(g.Dialogs.empty());
+  }
+}
+
+TEST(StartUp, TimerIntervalFollowsTheScreenShown) {
+  Game g;
+  EXPECT_EQ(g.Form->Timer.Interval, 33);  // as loaded
+  g.Frame();
+  EXPECT_EQ(g.Form->Timer.Interval, 30);  // the main menu
+  g.S().GameScreen = kMatchScreen;
+  g.Frame();
+  EXPECT_EQ(g.Form->Timer.Interval, 0);
+  g.S().GameScreen = kOptionsScreen;
+  g.Frame();
+  EXPECT_EQ(g.Form->Timer.Interval, 0);  // the options screen keeps what it finds
+}
+
+TEST(StartUp, WithoutWallpaperNothingElseHappens) {
+  Game g(GameOptions{"", false});
+  EXPECT_FALSE(g.Started);
+  ASSERT_EQ(g.Dialogs.size(), 1u);
+  // Before the title is set the caption is the program's file name.
+  EXPECT_EQ(g.Dialogs[0], "brastelon|Cannot open file " + g.Folder.Path() + "wallpaper.jpg.");
+  EXPECT_EQ(g.Application.Title, "");
+  EXPECT_EQ(g.S().GameScreen, 0);
+  EXPECT_FALSE(g.Form->DXDraw1.Initialized());
+}
+
+TEST(StartUp, DisplayFailureIsShownUnderTheTitle) {
+  Game g(GameOptions{"[options]\r\nresolution=1\r\n"});
+  g.Screen.Listed = {{640, 480}};
+  g.Form->DXDraw1.Display = {800, 600, 16};
+  try {
+    g.Form->DXDraw1.Initialize();
+    FAIL();
+  } catch (const std::exception& e) {
+    g.Application.ShowException(e);
+  }
+  EXPECT_FALSE(g.Form->DXDraw1.Initialized());
+  EXPECT_EQ(g.Dialogs.back(), "Brastelon|Display mode cannot be changed (800x600 16bit)");
+}
+
+TEST(ErrorText, FullStopAppendedOnlyAfterCharactersAboveIt) {
+  struct Case {
+    const char* message;
+    const char* shown;
+  };
+  for (const Case c : {Case{"Stream write error", "Stream write error."}, Case{"Done.", "Done."},
+                       Case{"(800x600 16bit)", "(800x600 16bit)"}, Case{"What?", "What?."}, Case{"a-", "a-"},
+                       Case{"path/", "path/."}, Case{"", ""}})
+    EXPECT_EQ(ErrorDialogText(c.message), c.shown) << c.message;
+}
+
+TEST(FrameLoop, EscapeLeavesTheOptionsScreenSavingOnce) {
+  Game g;
+  g.S().GameScreen = kOptionsScreen;
+  g.Hold({vk::Escape});
+  g.Frame();
+  EXPECT_EQ(g.S().GameScreen, kMainMenuScreen);
+  const std::string saved = testing::ReadFile(g.Folder / "Config.ini");
+  EXPECT_EQ(saved, "[options]\r\nresolution=0\r\nvolume=0\r\nv_right=450\r\n3d_sound=1\r\n");
+  std::remove((g.Folder / "Config.ini").c_str());
+  g.Frames(3);  // still held on the main menu: nothing more
+  EXPECT_EQ(g.S().GameScreen, kMainMenuScreen);
+  EXPECT_TRUE(testing::ReadFile(g.Folder / "Config.ini").empty());
+}
+
+TEST(FrameLoop, EscapeLeavesAMatchAsItWas) {
+  Game g;
+  g.S().GameScreen = kMatchScreen;
+  g.S().PlayMode = 1;
+  g.Frame();
+  const GameState before = g.S();
+  g.Hold({vk::Escape});
+  g.Frame();  // this frame is still a match frame
+  EXPECT_EQ(g.S().GameScreen, kMainMenuScreen);
+  EXPECT_EQ(g.S().Player1.Score, before.Player1.Score);
+  EXPECT_EQ(g.S().Ball.Serve, before.Ball.Serve);
+  g.Release();
+  g.S().GameScreen = kMatchScreen;
+  g.Frame();
+  EXPECT_EQ(g.S().Player2.X, before.Player2.X);
+  EXPECT_EQ(g.S().Player1.Y, before.Player1.Y);
+}
+
+TEST(FrameLoop, NoFramesWhileTheWindowIsNotInFront) {
+  Game g;
+  g.S().GameScreen = kMatchScreen;
+  g.Hold({vk::S});
+  g.Form->Timer.Interval = 0;
+  g.Form->Idle(100, true);
+  const int32_t y = g.S().Player1.Y;
+  EXPECT_EQ(y, 176 + 5);
+  g.Screen.IsActive = false;
+  g.Input.InFront = false;
+  for (uint32_t t = 200; t < 2000; t += 50) g.Form->Idle(t, false);
+  EXPECT_EQ(g.S().Player1.Y, y);
+  g.Screen.IsActive = true;
+  g.Input.InFront = true;
+  g.Form->Idle(3000, true);
+  EXPECT_EQ(g.S().Player1.Y, y + 5);  // resumes where it stopped
+}
+
+TEST(Display, FirstFrameAfterALostScreenIsBlackThenAllIsDrawnAgain) {
+  Game g;
+  g.S().GameScreen = kMatchScreen;
+  g.Frame();
+  EXPECT_EQ(g.Shown(300, 400), 200);
+  g.Screen.LostMark = true;
+  g.Frame();
+  EXPECT_EQ(g.Shown(300, 400), 0);
+  EXPECT_EQ(g.Shown(0, 200), 0);
+  g.Frame();
+  EXPECT_EQ(g.Shown(300, 400), 200);
+  EXPECT_NE(g.Shown(10, 250), 200);  // the left paddle is drawn again
+}
+
+TEST(Display, NothingIsShownWhileTheWindowIsNotInFront) {
+  Game g;
+  g.Frame();
+  const int presents = g.Screen.Presents;
+  g.Screen.IsActive = false;
+  g.Form->DXDraw1.Flip();
+  EXPECT_EQ(g.Screen.Presents, presents);
+}
+
+TEST(Display, ResolutionChangeGivesTheCanvasItsDefaults) {
+  Game g;
+  TCanvas& before = g.Form->DXDraw1.Canvas();
+  before.Pen.Color = clNone;
+  before.Brush.SetStyle(bsClear);
+  g.Form->DXDraw1.Display = {800, 600, 16};
+  g.Form->DXDraw1.Initialize();
+  TCanvas& after = g.Form->DXDraw1.Canvas();
+  EXPECT_EQ(after.Pen.Color, clBlack);
+  EXPECT_EQ(after.Brush.Style(), bsSolid);
+  EXPECT_EQ(after.Brush.Color, clWhite);
+  EXPECT_EQ(g.Form->DXDraw1.GetSurface()->Width(), 800);
+}
+
+TEST(Shutdown, ClosingWritesTheSettings) {
+  Game g;
+  g.Form->Close();
+  EXPECT_TRUE(g.Form->Closed());
+  EXPECT_FALSE(testing::ReadFile(g.Folder / "Config.ini").empty());
+}
+
+}  // namespace
+}  // namespace brastelon

@@ -1,0 +1,185 @@
+#include "platform/sound.h"
+
+#include <SDL.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/errors.h"
+
+namespace brastelon {
+
+// --- SDL output ----------------------------------------------------------------------
+
+SdlAudioOutput::~SdlAudioOutput() { Close(); }
+
+bool SdlAudioOutput::Open(int freq, int channels, Callback fill) {
+  Close();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {  // counted: paired with the quit in Close
+    error_ = SDL_GetError();
+    return false;
+  }
+  subsystem_ = true;
+  fill_ = std::move(fill);
+  SDL_AudioSpec want{};
+  want.freq = freq;
+  want.format = AUDIO_S16SYS;
+  want.channels = std::uint8_t(channels);
+  want.samples = 512;  // about 23 ms at 22050 Hz
+  want.callback = &SdlAudioOutput::Fill;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts our stream to the hardware's rate,
+  // format and channels itself.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    error_ = SDL_GetError();
+    Close();
+    return false;
+  }
+  rate_ = have.freq;
+  channels_ = have.channels;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudioOutput::Fill(void* self, std::uint8_t* stream, int len) {
+  auto* out = static_cast<SdlAudioOutput*>(self);
+  const std::size_t frame_bytes = sizeof(std::int16_t) * std::size_t(out->channels_ > 0 ? out->channels_ : 1);
+  out->fill_(reinterpret_cast<std::int16_t*>(stream), std::size_t(len) / frame_bytes);
+}
+
+void SdlAudioOutput::Lock() {
+  if (device_) SDL_LockAudioDevice(device_);
+}
+
+void SdlAudioOutput::Unlock() {
+  if (device_) SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudioOutput::Close() {
+  if (device_) SDL_CloseAudioDevice(device_);  // waits for a running callback
+  device_ = 0;
+  rate_ = channels_ = 0;
+  fill_ = nullptr;
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystem_ = false;
+}
+
+// --- sound device --------------------------------------------------------------------
+
+class TDXSound::DeviceLock {
+ public:
+  explicit DeviceLock(AudioOutput& output) : output_(output) { output_.Lock(); }
+  ~DeviceLock() { output_.Unlock(); }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  AudioOutput& output_;
+};
+
+TDXSound::TDXSound() : TDXSound(std::make_unique<SdlAudioOutput>()) {}
+
+TDXSound::TDXSound(std::unique_ptr<AudioOutput> output) : output_(std::move(output)), mixer_(kRate) {}
+
+TDXSound::~TDXSound() { Finalize(); }
+
+void TDXSound::Initialize() {
+  if (initialized_ || !output_) return;
+  try {
+    if (!output_->Open(kRate, kChannels, [this](std::int16_t* samples, std::size_t frames) { mixer_.Render(samples, frames); }))
+      throw PlatformError(Format("%s cannot be initialized", "DirectSound"));
+  } catch (const PlatformError& e) {
+    const std::string why = output_->Error();
+    std::fprintf(stderr, "Brastelon: %s%s%s; the game runs without sound\n", e.what(), why.empty() ? "" : ": ", why.c_str());
+    return;
+  }
+  // The mixer fills stereo at any rate; a device that takes anything else
+  // from it is of no use.
+  if (output_->Channels() != kChannels || output_->Rate() <= 0) {
+    output_->Close();
+    throw PlatformError(Format("%s cannot be made", "Primary Buffer"));
+  }
+  {
+    DeviceLock lock(*output_);
+    mixer_.StopAll();
+    mixer_.SetOutputRate(output_->Rate());
+  }
+  initialized_ = true;
+}
+
+void TDXSound::Finalize() {
+  if (!initialized_) return;
+  output_->Close();
+  mixer_.StopAll();
+  initialized_ = false;
+}
+
+std::size_t TDXSound::StartVoice(std::uint64_t owner, std::shared_ptr<const Recording> recording, StereoGain gain) {
+  DeviceLock lock(*output_);
+  return mixer_.Start(owner, std::move(recording), gain);
+}
+
+bool TDXSound::VoicePlaying(std::size_t voice) {
+  if (!initialized_) return false;
+  DeviceLock lock(*output_);
+  return mixer_.Playing(voice);
+}
+
+std::size_t TDXSound::VoiceCount(std::uint64_t owner) {
+  if (!initialized_) return mixer_.VoiceCount(owner);
+  DeviceLock lock(*output_);
+  return mixer_.VoiceCount(owner);
+}
+
+// --- sound items ---------------------------------------------------------------------
+
+TWaveCollectionItem::TWaveCollectionItem(TDXSound& sound, std::string name, std::span<const std::uint8_t> wave)
+    : Name(std::move(name)),
+      sound_(&sound),
+      owner_(sound.NewOwner()),
+      recording_(std::make_shared<const brastelon::Recording>(ParseWave(wave, Name))) {}
+
+void TWaveCollectionItem::SetVolume(int value) {
+  volume_ = value;
+  if (value >= -10000 && value <= 0) sound_volume_ = value;
+}
+
+void TWaveCollectionItem::SetPan(int value) {
+  pan_ = value;
+  if (value >= -10000 && value <= 10000) sound_pan_ = value;
+}
+
+void TWaveCollectionItem::Play(bool wait) {
+  if (!sound_->Initialized()) return;
+  const std::size_t voice = sound_->StartVoice(owner_, recording_, VolumePanGain(sound_volume_, sound_pan_));
+  if (!wait) return;
+  // Waits out the recording, with a margin for the device's buffering; a
+  // device that stops pulling samples does not hold the game forever.
+  const auto length = std::chrono::milliseconds(1000 * std::int64_t(recording_->Frames()) / std::max(recording_->Rate, 1));
+  const auto deadline = std::chrono::steady_clock::now() + length + std::chrono::seconds(1);
+  while (sound_->VoicePlaying(voice) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+std::size_t TWaveCollectionItem::VoiceCount() const { return sound_->VoiceCount(owner_); }
+
+// --- sound list ----------------------------------------------------------------------
+
+TWaveCollectionItem& TWaveCollection::Add(std::string name, std::span<const std::uint8_t> wave) {
+  items_.push_back(std::make_unique<TWaveCollectionItem>(*sound_, std::move(name), wave));
+  return *items_.back();
+}
+
+TWaveCollectionItem& TWaveCollection::Find(std::string_view name) const {
+  for (const auto& item : items_)
+    if (item->Name.size() == name.size() && strncasecmp(item->Name.c_str(), name.data(), name.size()) == 0)
+      return *item;
+  throw PlatformError(Format("Wave '%s' not found", std::string(name).c_str()));
+}
+
+}  // namespace brastelon

@@ -213,10 +213,32 @@ class SdlPresenter final : public Presenter {
     }
     SetIcon();
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ && RendersInSoftwareGl()) {
+      // A GL emulated on the processor costs far more than SDL's own software renderer.
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+    if (!renderer_) {
+      // Straight to the window's own framebuffer, not through GL again.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) std::fprintf(stderr, "Brastelon: cannot make the renderer: %s\n", SDL_GetError());
     SDL_RaiseWindow(window_);
     return renderer_ != nullptr;
+  }
+
+  // Whether the renderer drives OpenGL that a processor emulates (llvmpipe, softpipe).
+  bool RendersInSoftwareGl() {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    if (!name) return false;
+    const std::string renderer(reinterpret_cast<const char*>(name));
+    return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+           renderer.find("Software Rasterizer") != std::string::npos;
   }
 
   void SetIcon() {

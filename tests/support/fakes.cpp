@@ -2,7 +2,18 @@
 
 #include "platform/errors.h"
 
+#include <cstdlib>
+
 namespace brastelon::testing {
+
+namespace {
+// The tests need no display and no sound card.
+const bool kHeadless = [] {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return true;
+}();
+}  // namespace
 
 void FakeScreen::Acquire() {
   if (FailAcquire) throw PlatformError("DirectDraw cannot be initialized");

@@ -386,7 +386,7 @@ TEST(Sound, SdlDeviceTakesTheGameStreamAsAsked) {
 
 TEST(Sound, SdlWithoutAUsableDriverIsSwallowed) {
   if (SDL_WasInit(SDL_INIT_AUDIO)) GTEST_SKIP() << "SDL audio is held by someone else";
-  SDL_SetHint(SDL_HINT_AUDIODRIVER, "no-such-driver");
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
   TDXSound sound;
   ::testing::internal::CaptureStderr();
   sound.Initialize();

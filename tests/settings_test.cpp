@@ -111,7 +111,7 @@ TEST(Wallpaper, LargePictureShowsItsTopLeftPart) {
   const std::string bmp = ReadFile(g.Folder / "wallpaper.bmp");
   ASSERT_EQ(bmp.size(), 54u + 1024u * 3u * 768u);
   // Unscaled from the picture's top-left corner: screen pixel (x, y) is picture pixel (x, y).
-  for (const auto [x, y] : {std::pair{600, 460}, std::pair{639, 479}, std::pair{320, 100}}) {
+  for (const auto& [x, y] : {std::pair{600, 460}, std::pair{639, 479}, std::pair{320, 100}}) {
     const std::size_t at = 54 + std::size_t(767 - y) * 1024 * 3 + std::size_t(x) * 3;  // bottom row first, BGR
     const auto b = uint8_t(bmp[at]), gr = uint8_t(bmp[at + 1]), r = uint8_t(bmp[at + 2]);
     EXPECT_EQ(g.Shown(x, y), To565(r, gr, b)) << x << "," << y;

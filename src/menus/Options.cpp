@@ -1,0 +1,70 @@
+#include "app/Form1.h"
+#include "menus/MenuRows.h"
+#include "menus/Menus.h"
+
+namespace brastelon {
+
+namespace {
+
+constexpr int32_t kValueX = 350;    // the values' column
+constexpr int32_t kVolumeEnd = 552;  // right edge of the volume bar's frame, exclusive
+
+struct Caption {
+  const char* Name;
+  bool LeftColumn;  // a third of the screen left of the centre
+  int32_t Y;
+};
+
+// In the order drawn: the heading, then the rows.
+constexpr Caption kCaptions[] = {{"options", false, 100}, {"resolution", true, 200}, {"volume", true, 220},
+                                 {"3d_sound", true, 240}, {"inerse", false, 260},    {"back", false, 280}};
+
+}  // namespace
+
+void OptionsFrame(TForm1& Form1) {
+  GameState& S = Form1.State;
+  auto& Items = Form1.DXImageList1.Items;
+  const int W = Form1.DXDraw1.Display.Width, H = Form1.DXDraw1.Display.Height;
+  const auto& portrait = Items.Find("kesto_2");
+  // 1. The portrait drifts, as on the main menu.
+  MovePortrait(Form1);
+  // 2. At the right and bottom it is sent back whatever it was doing, so a
+  //    portrait left past the edge by a smaller screen comes home.
+  if (S.PortraitPos.X + portrait.Width() >= W) S.PortraitVel.X = -2;
+  if (S.PortraitPos.Y + portrait.Height() >= H) S.PortraitVel.Y = -2;
+  if (S.PortraitPos.X <= 0) S.PortraitVel.X = -S.PortraitVel.X;
+  if (S.PortraitPos.Y <= 0) S.PortraitVel.Y = -S.PortraitVel.Y;
+  // 3.
+  Form1.DXDraw1.Fill(kMenuColour);
+  // 4.
+  S.CursorPos = Form1.DXDraw1.CursorPos();
+  // 5.
+  Surface* back = Form1.DXDraw1.GetSurface();
+  portrait.Draw(back, S.PortraitPos.X, S.PortraitPos.Y, 0);
+  // 6.
+  HighlightRow(Form1, kOptionsRows);
+  // 7. The captions, each placed by its own width.
+  for (const Caption& caption : kCaptions) {
+    const auto& item = Items.Find(caption.Name);
+    const long double shift = caption.LeftColumn ? (long double)W / 3 : 0;
+    item.Draw(back, CentredX(W, item.Width(), shift), caption.Y, 0);
+  }
+  // 8. The values.
+  if (S.Resolution == 0) Items.Find("640_x_480").Draw(back, kValueX, 200, 0);
+  if (S.Resolution == 1) Items.Find("800_x_600").Draw(back, kValueX, 200, 0);
+  if (S.Sound3D == 1) Items.Find("on").Draw(back, kValueX, 240, 0);
+  if (S.Sound3D == 0) Items.Find("off").Draw(back, kValueX, 240, 0);
+  // 9. The volume bar in its frame. The frame takes whatever pen the canvas
+  //    holds: black on a fresh canvas, after that the none colour set below.
+  TCanvas& Canvas = Form1.DXDraw1.Canvas();
+  Canvas.Brush.SetStyle(bsClear);
+  Canvas.Rectangle(S.VolumeBar.Left - 2, S.VolumeBar.Top - 2, kVolumeEnd, S.VolumeBar.Bottom + 2);
+  Canvas.Pen.Color = clNone;
+  Canvas.Brush.SetStyle(bsSolid);
+  Canvas.Rectangle(S.VolumeBar.Left, S.VolumeBar.Top, S.VolumeBar.Right, S.VolumeBar.Bottom);
+  Canvas.Release();
+  // 10.
+  Items.Find("cursor_1").Draw(back, S.CursorPos.X, S.CursorPos.Y, 0);
+}
+
+}  // namespace brastelon

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -166,8 +167,8 @@ TEST_F(Menus, RowsMarkAndTakeClicksInsideTheirBandsOnly) {
       g->Screen.Cursor = {400, c.y};
       g->Frame();
       int band = 0;
-      for (const Band& b : screen == kMainMenuScreen ? std::vector<Band>(std::begin(kMainBands), std::end(kMainBands))
-                                                     : std::vector<Band>(std::begin(kOptionsBands), std::end(kOptionsBands))) {
+      const std::span<const Band> bands = screen == kMainMenuScreen ? std::span<const Band>(kMainBands) : kOptionsBands;
+      for (const Band& b : bands) {
         ++band;
         const uint16_t expected = band == row ? kBand : kFill;
         for (int y = b.top; y < b.bottom; ++y)
@@ -392,6 +393,7 @@ TEST_F(Menus, ResolutionRowSwitchesBackAndForthOnAFreshDisplay) {
   EXPECT_TRUE(g->Dialogs.empty());
 }
 
+// The messages end in a bracket, which sorts below the full stop: the dialog adds none.
 TEST_F(Menus, FailedResolutionChangeIsShownOverThePreviousSize) {
   S().GameScreen = kOptionsScreen;
   g->Screen.Listed = {{640, 480}};

@@ -33,6 +33,21 @@ std::string ProgramFolder() {
 
 namespace {
 
+// SDL's video, on a real display. Where SDL finds neither X11 nor Wayland it
+// falls back to drawing off the screen, where no one would see the game: that
+// counts as no display unless it was asked for.
+bool StartVideo() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && std::strcmp(driver, "offscreen") == 0 && !(asked && std::strcmp(asked, "offscreen") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetError("neither an X11 nor a Wayland display was found");
+    return false;
+  }
+  return true;
+}
+
 bool HeadlessVideo() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver) driver = SDL_getenv("SDL_VIDEODRIVER");
@@ -108,7 +123,7 @@ class SdlPresenter final : public Presenter {
   }
 
   void Acquire() override {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!StartVideo()) {
       std::fprintf(stderr, "Brastelon: no display: %s\n", SDL_GetError());
       throw PlatformError(Format("%s cannot be initialized", "DirectDraw"));
     }
@@ -360,7 +375,7 @@ InputSource& SdlPlatform::GetInput() { return impl_->input; }
 uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
 
 int SdlPlatform::DesktopBitsPerPixel() {
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 24;
+  if (!StartVideo()) return 24;
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return 24;
   return int(SDL_BITSPERPIXEL(desktop.format));

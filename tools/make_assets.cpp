@@ -850,48 +850,24 @@ std::vector<std::uint8_t> MakeBoom() {
   return out;
 }
 
-// wallpaper.jpg: a sample match background, 800x600. A dark blue-green court with a faint
-// weave, boundary and centre lines, a centre circle and a goal box at each end. Dark at the top
-// corners, where the scores are written in white.
+// wallpaper.jpg: a sample match background, 800x600. A dark blue-green field with a faint
+// weave and mown bands, darker towards its edges, where the scores are written in white. It has
+// no court markings, so it looks whole at 640x480 (its top-left part) as at 800x600.
 Image DrawWallpaper() {
   constexpr int w = 800, h = 600;
   Image img(w, h, kBlack);
   const double cx = w / 2.0, cy = h / 2.0;
-  // distance to the court's markings
-  auto lines = [&](double x, double y) {
-    double d = 1e9;
-    const double l = 30, t = 60, r = w - 30, b = h - 30;
-    auto seg = [&](double ax, double ay, double bx, double by) {
-      const double dx = bx - ax, dy = by - ay;
-      const double u = Clamp01(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy));
-      d = std::min(d, std::hypot(ax + u * dx - x, ay + u * dy - y));
-    };
-    seg(l, t, r, t), seg(r, t, r, b), seg(r, b, l, b), seg(l, b, l, t);
-    // centre line, dashed
-    if (std::fmod(y - t, 28.0) < 16) seg(cx, t, cx, b);
-    d = std::min(d, std::abs(std::hypot(x - cx, y - (t + b) / 2) - 70));
-    d = std::min(d, std::max(0.0, std::hypot(x - cx, y - (t + b) / 2) - 4));
-    // goal boxes at both ends
-    const double my = (t + b) / 2;
-    seg(l, my - 110, l + 80, my - 110), seg(l + 80, my - 110, l + 80, my + 110), seg(l + 80, my + 110, l, my + 110);
-    seg(r, my - 110, r - 80, my - 110), seg(r - 80, my - 110, r - 80, my + 110), seg(r - 80, my + 110, r, my + 110);
-    return d;
-  };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const double px = x + 0.5, py = y + 0.5;
-      // broad bands across the court, as on a mown field
-      const double band = (static_cast<int>(px / 50) % 2 == 0) ? 1.0 : 0.92;
+      // broad bands across the field, as on a mown lawn
+      const double band = (static_cast<int>(px / 40) % 2 == 0) ? 1.0 : 0.92;
       const double weave = 0.5 + 0.5 * std::sin(px * 0.9) * std::sin(py * 0.9);
       const double clouds = Fbm(px / 140, py / 140, 3, 4);
       const double grain = Hash01(x, y, 17);
       const double vignette = 1 - 0.55 * std::pow(std::hypot((px - cx) / cx, (py - cy) / cy) / 1.4142, 2);
-      double k = (0.78 + 0.22 * clouds) * band * vignette * (0.95 + 0.05 * weave) * (0.96 + 0.08 * grain);
-      Rgb col = MakeRgb(16 * k, 62 * k, 78 * k);
-      const double d = lines(px, py);
-      const double mark = 0.55 * SmoothStep(2.2, 0.8, d) + 0.12 * std::exp(-d * d / 40);
-      col = Mix(col, Rgb{150, 205, 215}, mark * vignette);
-      img.at(x, y) = col;
+      const double k = (0.78 + 0.22 * clouds) * band * vignette * (0.95 + 0.05 * weave) * (0.96 + 0.08 * grain);
+      img.at(x, y) = MakeRgb(16 * k, 62 * k, 78 * k);
     }
   return img;
 }

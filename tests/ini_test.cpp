@@ -20,12 +20,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "support/child.h"
 #include "settings/IniFile.h"
 
 namespace brastelon {
 namespace {
 
-constexpr uid_t kNobody = 65534;
+using testing::HandToChild;
+using testing::MessageInChild;
 
 TEST(IntegerTextTest, ReadsOnlyWhatTheRuleAllows) {
   struct Case {
@@ -182,50 +184,6 @@ TEST_F(IniFileTest, WritingChangesOnlyItsEntry) {
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"Config.ini"});
 }
 
-// Runs `body` in a child process as an unprivileged user (CI runs as root, which ignores file
-// modes) and returns the message of the PlatformError it threw, "" when it threw none; nullopt
-// when the child could not become that user.
-std::optional<std::string> MessageInChild(const std::function<void()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return std::nullopt;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string out;
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-      out = "\x01";
-    } else {
-      try {
-        body();
-      } catch (const PlatformError& e) {
-        out = e.what();
-      } catch (...) {
-        out = "unexpected exception";
-      }
-    }
-    [[maybe_unused]] const ssize_t n = ::write(fds[1], out.data(), out.size());
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string message;
-  char buffer[256];
-  ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (message == "\x01") return std::nullopt;
-  return message;
-}
-
-// Makes `path` belong to the user that MessageInChild runs as.
-void HandToChild(const std::string& path) {
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
-  }
-}
-
 TEST_F(IniFileTest, UnwritableFileOrFolderIsReported) {
   struct Case {
     const char* name;
@@ -244,7 +202,7 @@ TEST_F(IniFileTest, UnwritableFileOrFolderIsReported) {
     } else {
       ::chmod(dir_.c_str(), 0555);
     }
-    const std::optional<std::string> message = MessageInChild([this] {
+    const std::optional<std::string> message = MessageInChild(true, [this] {
       TIniFile ini(path_);
       ini.WriteInteger("options", "resolution", 0);
     });

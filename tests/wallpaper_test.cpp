@@ -22,13 +22,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "support/child.h"
 #include "settings/Wallpaper.h"
 
 namespace brastelon {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-constexpr uid_t kNobody = 65534;
+using testing::HandToChild;
+using testing::MessageInChild;
 
 struct JpegPicture {
   unsigned width;
@@ -147,7 +149,7 @@ TEST_F(WallpaperTest, BmpLayout) {
       {{1, 3, 3}, false, 24, 4, 54 + 4 * 3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.picture.width << "x" << c.picture.height << " "
+    SCOPED_TRACE(::testing::Message() << c.picture.width << "x" << c.picture.height << " "
                                     << c.picture.components << " components, low colour "
                                     << c.lowColourScreen);
     Save(jpg_, MakeJpeg(c.picture));
@@ -321,48 +323,6 @@ TEST_F(WallpaperTest, UndecodablePicturesAreReportedAndLeaveOldWallpaper) {
   std::filesystem::remove(jpg_);
   std::filesystem::create_directory(jpg_);
   EXPECT_EQ(Convert(false), "Cannot open file " + jpg_);
-}
-
-// Runs `body` in a child process and returns the message of the PlatformError it threw, "" when
-// none. With `unprivileged` the child first becomes an ordinary user (CI runs as root, which
-// ignores file modes); nullopt when it cannot.
-std::optional<std::string> MessageInChild(bool unprivileged, const std::function<void()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return std::nullopt;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string out;
-    if (unprivileged && ::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-      out = "\x01";
-    } else {
-      try {
-        body();
-      } catch (const PlatformError& e) {
-        out = e.what();
-      } catch (...) {
-        out = "unexpected exception";
-      }
-    }
-    [[maybe_unused]] const ssize_t n = ::write(fds[1], out.data(), out.size());
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string message;
-  char buffer[256];
-  ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  ::waitpid(pid, nullptr, 0);
-  if (message == "\x01") return std::nullopt;
-  return message;
-}
-
-void HandToChild(const std::string& path) {
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
-  }
 }
 
 TEST_F(WallpaperTest, UnwritableWallpaperOrFolderCannotBeCreated) {

@@ -1,0 +1,52 @@
+#include "support/child.h"
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "platform/errors.h"
+
+namespace brastelon::testing {
+
+std::optional<std::string> MessageInChild(bool unprivileged, const std::function<void()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string out;
+    if (unprivileged && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      out = "\x01";
+    } else {
+      try {
+        body();
+      } catch (const PlatformError& e) {
+        out = e.what();
+      } catch (...) {
+        out = "unexpected exception";
+      }
+    }
+    [[maybe_unused]] const ssize_t n = ::write(fds[1], out.data(), out.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string message;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  if (message == "\x01") return std::nullopt;
+  return message;
+}
+
+void HandToChild(const std::string& path) {
+  if (::geteuid() == 0 && ::chown(path.c_str(), kNobody, kNobody) != 0)
+    throw std::runtime_error("cannot hand " + path + " to the child");
+}
+
+
+}  // namespace brastelon::testing

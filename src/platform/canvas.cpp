@@ -37,9 +37,17 @@ std::string FontFileFor(const std::string& name) {
   return file;
 }
 
-// Fonts stay open for the whole run, one per face and pixel height.
+// Fonts stay open for the whole run, one per face and pixel height, and are closed at its end.
+struct OpenFonts : std::map<std::pair<std::string, int>, TTF_Font*> {
+  ~OpenFonts() {
+    for (auto& entry : *this)
+      if (entry.second) TTF_CloseFont(entry.second);
+    if (TTF_WasInit()) TTF_Quit();
+  }
+};
+
 TTF_Font* OpenFont(const std::string& name, int pixelHeight) {
-  static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+  static OpenFonts fonts;
   auto key = std::make_pair(name, pixelHeight);
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
   TTF_Font* font = nullptr;

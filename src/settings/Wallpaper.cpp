@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "platform/errors.h"
 #include "settings/IniFile.h"
@@ -23,6 +24,9 @@ namespace brastelon {
 namespace {
 
 constexpr uint64_t kMaxPixelBytes = uint64_t{512} << 20;  // far beyond any screen
+// The decoder's own memory: a progressive picture keeps all its coefficients, the colour
+// reduction the whole decoded picture; a few hundred bytes of file may ask for gigabytes.
+constexpr long kMaxDecoderBytes = 512L << 20;
 constexpr int kPaletteColours = 236;
 constexpr std::size_t kHeadersSize = 14 + 40;
 constexpr std::size_t kColourTableSize = 256 * 4;
@@ -122,6 +126,10 @@ DecodeOutcome Decode(Decoder& decoder, const std::vector<unsigned char>& jpeg, b
   decoder.err.pub.error_exit = StopDecoding;
   decoder.err.pub.emit_message = IgnoreMessage;
   if (setjmp(decoder.err.jump)) {
+    // Having no backing store, libjpeg stops so when a picture needs more than its limit.
+    if (decoder.err.pub.msg_code == JERR_NO_BACKING_STORE) {
+      return {DecodeResult::kTooLarge, 0, decoder.cinfo.image_width, decoder.cinfo.image_height};
+    }
     return {DecodeResult::kJpegError, decoder.err.pub.msg_code, 0, 0};
   }
   jpeg_decompress_struct* cinfo = &decoder.cinfo;
@@ -147,6 +155,7 @@ DecodeOutcome Decode(Decoder& decoder, const std::vector<unsigned char>& jpeg, b
   cinfo->do_fancy_upsampling = TRUE;
   cinfo->do_block_smoothing = TRUE;
   cinfo->buffered_image = FALSE;
+  cinfo->mem->max_memory_to_use = kMaxDecoderBytes;
   if (components == 1) {
     cinfo->out_color_space = JCS_GRAYSCALE;
   } else {

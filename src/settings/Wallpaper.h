@@ -20,7 +20,9 @@ namespace brastelon {
 // - "JPEG error #<code>": the decoder stopped, with libjpeg's message code (warnings, such as
 //   for a picture whose data end early, are ignored);
 // - "Unsupported JPEG picture (<n> colour components)": neither one nor three components;
-// - "JPEG picture too large (<w>x<h>)": more than 512 MiB of pixel data, refused before decoding;
+// - "JPEG picture too large (<w>x<h>)": more than 512 MiB of pixel data, refused before decoding,
+//   or more than 512 MiB of decoder memory (a progressive picture holds all its coefficients, the
+//   colour reduction the whole picture), refused when decoding starts;
 // - "Cannot create file <bmpPath>": the folder or an existing BMP file is not writable;
 // - "Stream write error": writing the BMP stopped short (disk full);
 // - "Out of memory": the pixel buffer could not be had.

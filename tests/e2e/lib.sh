@@ -8,12 +8,16 @@ GAME_BINARY=${1:?usage: test.sh PATH_TO_BRASTELON}
 WORK=$(mktemp -d /tmp/brastelon-e2e-XXXXXX)
 XVFB_PID=""
 GAME_PID=""
+OTHER_PIDS=()  # further programs a test started (track_pid), ended with the test
 
 cleanup() {
   [ -n "$GAME_PID" ] && kill -9 "$GAME_PID" 2>/dev/null || true
+  local pid
+  for pid in "${OTHER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   rm -rf "$WORK"
 }
+track_pid() { OTHER_PIDS+=("$1"); }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; [ -f "$WORK/stderr" ] && sed 's/^/  stderr: /' "$WORK/stderr" >&2; exit 1; }
@@ -26,6 +30,7 @@ start_xvfb() {
     Xvfb ":$n" -screen 0 "${1}x${2}x16" -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     export DISPLAY=":$n"
+    SCREEN_W=$1 SCREEN_H=$2
     for _ in $(seq 50); do
       [ -e "/tmp/.X11-unix/X$n" ] && xdpyinfo >/dev/null 2>&1 && return 0
       sleep 0.1
@@ -50,19 +55,29 @@ start_game() {
   GAME_PID=$!
 }
 
-# wait_for_window: until the game's window exists, then gives it the focus.
+# wait_for_window: until the game's window shows its first frame, then gives
+# it the focus. (The window is made again while the renderer is chosen, so the
+# first one seen may be gone a moment later; the one that shows a frame stays.)
 wait_for_window() {
   local wid=""
   for _ in $(seq 100); do
-    wid=$(xdotool search --name '^Brastelon$' 2>/dev/null | head -n 1 || true)
-    [ -n "$wid" ] && break
     kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended before showing its window"
+    wid=$(xdotool search --onlyvisible --name '^Brastelon$' 2>/dev/null | tail -n 1 || true)
+    [ -n "$wid" ] && first_frame_shown && break
+    wid=""
     sleep 0.1
   done
-  [ -n "$wid" ] || fail "no window named Brastelon appeared"
+  [ -n "$wid" ] || fail "no window named Brastelon showed a frame"
   GAME_WINDOW=$wid
   xdotool windowfocus "$wid" 2>/dev/null || true
   sleep 0.5
+}
+
+# first_frame_shown: the screen shows the game's main menu, whose plain colour
+# fills most of it at any picture size.
+first_frame_shown() {
+  xwd -root -silent >"$WORK/first.xwd" 2>/dev/null || return 1
+  [ "$(probe count "$WORK/first.xwd" 0x00C8)" -gt $((SCREEN_W * SCREEN_H / 2)) ]
 }
 
 # hold KEY SECONDS: a key held long enough for frames to see it.
@@ -70,6 +85,9 @@ hold() { xdotool keydown "$1" sleep "${2:-0.1}" keyup "$1"; }
 click_at() { xdotool mousemove "$1" "$2" sleep 0.1 click 1; sleep 0.2; }
 screenshot() { xwd -root -silent >"$1"; }
 pixels() { python3 "$E2E_DIR/xwdpixels.py" "$@"; }
+# The interpreter itself, found once (a wrapper in front of it costs its start-up at every call).
+PYTHON=$(python3 -c 'import sys; print(sys.executable)')
+probe() { "$PYTHON" -S "$E2E_DIR/probe.py" "$@"; }
 
 # wait_exit SECONDS: sets EXIT_STATUS to the program's exit status, or fails
 # when it goes on running.
@@ -85,4 +103,97 @@ wait_exit() {
     sleep 0.1
   done
   fail "the program did not end"
+}
+
+# --- the picture on the screen ------------------------------------------------
+# The game draws a picture of PICTURE_W x PICTURE_H (640x480 or 800x600) and
+# scales it to the screen with its aspect kept, centred. Tests that change the
+# resolution say so with set_picture; points and boxes of the picture are then
+# mapped to the screen.
+PICTURE_W=640 PICTURE_H=480
+set_picture() { PICTURE_W=$1 PICTURE_H=$2; }
+
+# to_screen X Y [X Y...]: the screen point inside each picture pixel.
+to_screen() {
+  awk -v sw="$SCREEN_W" -v sh="$SCREEN_H" -v pw="$PICTURE_W" -v ph="$PICTURE_H" -v args="$*" 'BEGIN {
+    s = sw / pw; if (sh / ph < s) s = sh / ph
+    ox = int((sw - int(pw * s)) / 2); oy = int((sh - int(ph * s)) / 2)
+    n = split(args, a, " ")
+    for (i = 1; i < n; i += 2) printf "%s%d %d", (i > 1 ? " " : ""), int((a[i] + 0.5) * s) + ox, int((a[i + 1] + 0.5) * s) + oy
+    print ""
+  }'
+}
+
+# screen_box X0 Y0 X1 Y1: the screen box that the picture box covers (X1, Y1 excluded).
+screen_box() {
+  awk -v sw="$SCREEN_W" -v sh="$SCREEN_H" -v pw="$PICTURE_W" -v ph="$PICTURE_H" -v x0="$1" -v y0="$2" -v x1="$3" -v y1="$4" 'BEGIN {
+    s = sw / pw; if (sh / ph < s) s = sh / ph
+    ox = int((sw - int(pw * s)) / 2); oy = int((sh - int(ph * s)) / 2)
+    up = 0.999999
+    printf "%d %d %d %d\n", int(x0 * s) + ox, int(y0 * s) + oy, int(x1 * s + up) + ox, int(y1 * s + up) + oy
+  }'
+}
+
+# click_picture X Y: a click on a point of the picture; point_picture only moves there.
+click_picture() { click_at $(to_screen "$1" "$2"); }
+point_picture() { xdotool mousemove $(to_screen "$1" "$2"); }
+
+# --- files and sound ------------------------------------------------------------
+# make_wallpaper FILE WIDTH HEIGHT [R G B]: a JPEG picture in one plain colour
+# (black unless told). A small one leaves the match field's own colour around it.
+make_wallpaper() {
+  python3 -c 'import sys; w, h, r, g, b = map(int, sys.argv[1:])
+sys.stdout.buffer.write(b"P6 %d %d 255\n" % (w, h) + bytes([r, g, b]) * (w * h))' \
+    "$2" "$3" "${4:-0}" "${5:-0}" "${6:-0}" | cjpeg -quality 95 >"$1"
+}
+
+# ini_value FILE KEY: the value text of KEY in FILE (empty when missing).
+ini_value() { tr -d '\r' <"$1" | sed -n "s/^$2=//p" | head -n 1; }
+
+# mix_size FILE: bytes of the sound mix written so far; mix_peaks FILE OFFSET:
+# the peak of the left and of the right channel after OFFSET.
+mix_size() { stat -c %s "$1"; }
+mix_peaks() { probe peaks "$1" "$2"; }
+
+# --- waiting --------------------------------------------------------------------
+# wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds;
+# fails (returns 1) when SECONDS pass first.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# --- the match ------------------------------------------------------------------
+# With a small plain wallpaper the match field is the plain colour 0x00C8, and
+# the paddles, the ball and the scores stand out from it.
+#
+# ball_at FILE: "X Y" of the ball's top-left corner when the whole ball (29x29)
+# lies in the field between the paddles' columns and below the scores; "none"
+# otherwise. The coordinates are the screen's (a 1:1 picture).
+ball_at() {
+  local box
+  box=$(probe find "$1" 34 45 $((SCREEN_W - 34)) "$SCREEN_H")
+  set -- $box
+  if [ "$1" != none ] && [ $(($3 - $1)) = 29 ] && [ $(($4 - $2)) = 29 ]; then echo "$1 $2"; else echo none; fi
+}
+
+# paddle_rows FILE X0 X1: "TOP BOTTOM" (bottom excluded) of what stands out from
+# the field in the columns X0 to X1 - 1: a paddle's own columns, clear of the
+# scores, the ball and the wallpaper.
+paddle_rows() {
+  local box
+  box=$(probe find "$1" "$2" 0 "$3" "$SCREEN_H")
+  set -- $box
+  if [ "$1" = none ]; then echo none; else echo "$2 $4"; fi
+}
+
+# no_messages: the program wrote nothing to standard error, leaving aside SDL's
+# own notice that the disk audio driver is in use.
+no_messages() {
+  ! grep -v -e '^CRITICAL: You are using the SDL disk i/o audio driver!$' \
+    -e '^CRITICAL:  Writing to file \[.*\]\.$' "$WORK/stderr" | grep -q .
 }

@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Looks at what the game showed and played: X window dumps (xwd) of a 16-bit
+screen, whose pixels are the game's raw 5-6-5 values, and the 16-bit stereo mix
+that SDL's disk audio driver writes.
+
+Boxes are X0 Y0 X1 Y1 with X1 and Y1 excluded; a missing box means the whole screen.
+Values are numbers in any base Python reads (0x00C8).
+
+  probe.py find FILE [X0 Y0 X1 Y1] [not VALUE | is VALUE...]
+      -> "X0 Y0 X1 Y1 N": the bounding box of the pixels that differ from VALUE
+         (default: not the field colour 0x00C8), or that hold one of the VALUEs,
+         and how many there are; "none" when there are none
+  probe.py diff FILE_A FILE_B [X0 Y0 X1 Y1]
+      -> "N X0 Y0 X1 Y1": how many pixels differ and their bounding box; "0" when none
+  probe.py digest FILE [X0 Y0 X1 Y1]   -> a digest of the box's pixels
+  probe.py count FILE VALUE [X0 Y0 X1 Y1] -> how many pixels hold VALUE
+  probe.py colours FILE [X0 Y0 X1 Y1]  -> the most common values with their counts
+  probe.py run FILE X Y                -> how many pixels from (X, Y) rightwards hold its value
+  probe.py peaks MIX [OFFSET]          -> "LEFT RIGHT": the peak of each channel from OFFSET bytes on
+"""
+import array
+import hashlib
+import struct
+import sys
+from collections import Counter
+
+FIELD = 0x00C8
+
+
+class Shot:
+    def __init__(self, path):
+        data = open(path, "rb").read()
+        fields = struct.unpack(">25I", data[:100])
+        header_size, depth, self.width, self.height = fields[0], fields[3], fields[4], fields[5]
+        byte_order, bits_per_pixel, bytes_per_line, ncolors = fields[7], fields[11], fields[12], fields[19]
+        if bits_per_pixel != 16:
+            sys.exit(f"{path}: expected a 16-bit screen, got {bits_per_pixel} bits per pixel (depth {depth})")
+        start = header_size + 12 * ncolors
+        pixels = array.array("H")
+        pixels.frombytes(data[start:start + bytes_per_line * self.height])
+        if (byte_order == 0) != (sys.byteorder == "little"):
+            pixels.byteswap()
+        self.pixels = pixels
+        self.stride = bytes_per_line // 2
+
+    def row(self, y, x0, x1):
+        base = y * self.stride
+        return self.pixels[base + x0:base + x1]
+
+    def box(self, args):
+        if len(args) >= 4:
+            x0, y0, x1, y1 = args[:4]
+        else:
+            x0, y0, x1, y1 = 0, 0, self.width, self.height
+        return max(0, x0), max(0, y0), min(self.width, x1), min(self.height, y1)
+
+
+def numbers(args):
+    return [int(a, 0) for a in args]
+
+
+def split_box(args):
+    """The leading numbers as a box (when there are four), and the words after them."""
+    nums = []
+    while len(nums) < 4 and args and args[0] not in ("not", "is"):
+        nums.append(int(args.pop(0), 0))
+    return nums, args
+
+
+def find(shot, args):
+    box_args, rest = split_box(list(args))
+    x0, y0, x1, y1 = shot.box(box_args)
+    mode, values = "not", {FIELD}
+    if rest:
+        mode, values = rest[0], {int(v, 0) for v in rest[1:]}
+    bx0, by0, bx1, by1, n = x1, y1, x0, y0, 0
+    for y in range(y0, y1):
+        row = shot.row(y, x0, x1)
+        if mode == "not":
+            plain = sum(row.count(v) for v in values) == len(row)
+            hits = [] if plain else [i for i, p in enumerate(row) if p not in values]
+        else:
+            some = any(row.count(v) for v in values)
+            hits = [i for i, p in enumerate(row) if p in values] if some else []
+        if hits:
+            n += len(hits)
+            bx0, bx1 = min(bx0, x0 + hits[0]), max(bx1, x0 + hits[-1] + 1)
+            by0, by1 = min(by0, y), y + 1
+    return f"{bx0} {by0} {bx1} {by1} {n}" if n else "none"
+
+
+def diff(a, b, args):
+    if (a.width, a.height) != (b.width, b.height):
+        sys.exit("the two screenshots differ in size")
+    x0, y0, x1, y1 = a.box(numbers(args))
+    bx0, by0, bx1, by1, n = x1, y1, x0, y0, 0
+    for y in range(y0, y1):
+        ra, rb = a.row(y, x0, x1), b.row(y, x0, x1)
+        if ra == rb:
+            continue
+        hits = [i for i in range(len(ra)) if ra[i] != rb[i]]
+        n += len(hits)
+        bx0, bx1 = min(bx0, x0 + hits[0]), max(bx1, x0 + hits[-1] + 1)
+        by0, by1 = min(by0, y), y + 1
+    return f"{n} {bx0} {by0} {bx1} {by1}" if n else "0"
+
+
+def digest(shot, args):
+    x0, y0, x1, y1 = shot.box(numbers(args))
+    h = hashlib.sha1()
+    for y in range(y0, y1):
+        h.update(shot.row(y, x0, x1).tobytes())
+    return h.hexdigest()
+
+
+def count(shot, args):
+    value, box = int(args[0], 0), numbers(args[1:])
+    x0, y0, x1, y1 = shot.box(box)
+    return str(sum(shot.row(y, x0, x1).count(value) for y in range(y0, y1)))
+
+
+def colours(shot, args):
+    x0, y0, x1, y1 = shot.box(numbers(args))
+    c = Counter()
+    for y in range(y0, y1):
+        c.update(shot.row(y, x0, x1))
+    return "\n".join(f"0x{v:04X} {n}" for v, n in c.most_common(12))
+
+
+def run(shot, args):
+    x, y = numbers(args[:2])
+    row = shot.row(y, x, shot.width)
+    n = 0
+    while n < len(row) and row[n] == row[0]:
+        n += 1
+    return str(n)
+
+
+def peaks(args):
+    data = open(args[0], "rb").read()[int(args[1]) if len(args) > 1 else 0:]
+    samples = array.array("h")
+    samples.frombytes(data[: len(data) // 4 * 4])
+    if sys.byteorder != "little":
+        samples.byteswap()
+    left = max((abs(s) for s in samples[0::2]), default=0)
+    right = max((abs(s) for s in samples[1::2]), default=0)
+    return f"{left} {right}"
+
+
+def main():
+    what, args = sys.argv[1], sys.argv[2:]
+    if what == "peaks":
+        print(peaks(args))
+    elif what == "diff":
+        print(diff(Shot(args[0]), Shot(args[1]), args[2:]))
+    elif what in ("find", "digest", "count", "colours", "run"):
+        print(globals()[what](Shot(args[0]), args[1:]))
+    else:
+        sys.exit("unknown request " + what)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# A match stops while the game's window has lost the input focus to another
+# program's window, and goes on from where it stopped when the focus comes
+# back: in a one-player match the ball is always moving, yet the screen stays
+# the same while the game is away, and afterwards the ball is first seen a few
+# steps from where it stood, with the scores unchanged.
+source "$(dirname "$0")/lib.sh"
+
+start_xvfb 640 480
+prepare_folder
+make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
+start_game
+wait_for_window
+
+# Another program's window to take the focus, mapped beyond the screen's edge:
+# it can have the focus there, and the screenshots keep the game's own pixel
+# format (a window of another visual on the screen makes xwd convert them).
+xmessage -geometry +3000+3000 "another program" &
+track_pid $!
+other=""
+wait_until 10 eval 'other=$(xdotool search --onlyvisible --class xmessage 2>/dev/null | tail -n 1 || true); [ -n "$other" ]' ||
+  fail "the other program's window did not appear"
+
+click_at 5 190   # one player: the computer serves at once
+# Away while the ball crosses the middle of the field.
+wait_until 10 eval 'screenshot "$WORK/s.xwd"; read -r x y <<<"$(ball_at "$WORK/s.xwd")"; [ "$x" != none ] && [ "$x" -gt 150 ] && [ "$x" -lt 450 ]' ||
+  fail "no ball seen in the middle of the field"
+xdotool windowfocus "$other"
+sleep 0.3
+screenshot "$WORK/away.xwd"
+read -r ax ay <<<"$(ball_at "$WORK/away.xwd")"
+[ "$ax" != none ] || fail "no whole ball on the screen when the focus went away"
+sleep 1.5   # 90 steps of the ball, had the match gone on
+screenshot "$WORK/away2.xwd"
+[ "$(probe diff "$WORK/away.xwd" "$WORK/away2.xwd")" = 0 ] || fail "the screen changed while another window had the focus"
+
+# Back: the first frame is black (the screen was given up), then the match
+# goes on from where it stood.
+xdotool windowfocus "$GAME_WINDOW"
+resumed=0
+for _ in $(seq 200); do
+  screenshot "$WORK/back.xwd"
+  [ "$(probe diff "$WORK/away.xwd" "$WORK/back.xwd")" != 0 ] || continue
+  [ "$(probe count "$WORK/back.xwd" 0x0000)" -lt 100000 ] || continue
+  resumed=1
+  break
+done
+[ "$resumed" = 1 ] || fail "the match did not go on after the focus came back"
+read -r bx by <<<"$(ball_at "$WORK/back.xwd")"
+[ "$bx" != none ] || fail "no whole ball on the screen after the focus came back"
+[ $((bx - ax)) -le 100 ] && [ $((ax - bx)) -le 100 ] && [ $((by - ay)) -le 80 ] && [ $((ay - by)) -le 80 ] ||
+  fail "the ball went on from $bx,$by, not near $ax,$ay where it stood"
+for box in "10 10 40 40" "590 10 606 40"; do
+  [ "$(probe digest "$WORK/back.xwd" $box)" = "$(probe digest "$WORK/away.xwd" $box)" ] ||
+    fail "a score changed while the game was away (box $box)"
+done
+
+kill -TERM "$GAME_PID"
+wait_exit 10
+[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
+no_messages || fail "unexpected messages on standard error"
+echo PASS

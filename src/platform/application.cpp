@@ -147,7 +147,7 @@ class SdlPresenter final : public Presenter {
 
   void SetMode(DisplayMode mode) override {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, mode.Width, mode.Height);
+    texture_ = SDL_CreateTexture(renderer_, TextureFormat(), SDL_TEXTUREACCESS_STREAMING, mode.Width, mode.Height);
     if (!texture_ || SDL_RenderSetLogicalSize(renderer_, mode.Width, mode.Height) != 0) {
       std::fprintf(stderr, "Brastelon: %s\n", SDL_GetError());
       throw PlatformError(Format("%s cannot be made", "Primary Surface"));
@@ -157,7 +157,7 @@ class SdlPresenter final : public Presenter {
 
   void Present(const Surface& picture) override {
     if (!texture_) return;
-    SDL_UpdateTexture(texture_, nullptr, picture.Row(0), picture.PitchBytes());
+    Upload(picture);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -241,6 +241,32 @@ class SdlPresenter final : public Presenter {
     if (!renderer_) std::fprintf(stderr, "Brastelon: cannot make the renderer: %s\n", SDL_GetError());
     SDL_RaiseWindow(window_);
     return renderer_ != nullptr;
+  }
+
+  // The picture's format for the graphics card, which converts it itself; for
+  // SDL's software renderer the window's own format, so that scaling the
+  // picture to the screen is a plain copy of pixels rather than a conversion.
+  Uint32 TextureFormat() {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE))
+      return SDL_PIXELFORMAT_RGB565;
+    const Uint32 window = SDL_GetWindowPixelFormat(window_);
+    return window != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(window) == 4 ? window : Uint32(SDL_PIXELFORMAT_RGB565);
+  }
+
+  void Upload(const Surface& picture) {
+    Uint32 format = 0;
+    SDL_QueryTexture(texture_, &format, nullptr, nullptr, nullptr);
+    if (format == SDL_PIXELFORMAT_RGB565) {
+      SDL_UpdateTexture(texture_, nullptr, picture.Row(0), picture.PitchBytes());
+      return;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    SDL_ConvertPixels(picture.Width(), picture.Height(), SDL_PIXELFORMAT_RGB565, picture.Row(0), picture.PitchBytes(),
+                      format, pixels, pitch);
+    SDL_UnlockTexture(texture_);
   }
 
   // Whether the renderer drives OpenGL that a processor emulates (llvmpipe, softpipe).

@@ -184,24 +184,31 @@ TEST_F(IniFileTest, WritingChangesOnlyItsEntry) {
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"Config.ini"});
 }
 
-TEST_F(IniFileTest, UnwritableFileOrFolderIsReported) {
+TEST_F(IniFileTest, UnwritableFileOrFolder) {
+  const std::string before = "[options]\r\nresolution=1\r\n";
   struct Case {
     const char* name;
-    bool fileExists;  // read-only file in a writable folder, or no file in a read-only folder
+    mode_t fileMode;  // 0: no file
+    mode_t folderMode;
+    bool saved;
   };
-  for (const Case c : {Case{"read-only file", true}, Case{"read-only folder", false}}) {
+  const Case cases[] = {
+      {"read-only file", 0444, 0755, false},
+      {"no file in a read-only folder", 0, 0555, false},
+      // The file is rewritten where it lies when no new file can be made beside it.
+      {"writable file in a read-only folder", 0644, 0555, true},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ::chmod(dir_.c_str(), 0700);
     std::filesystem::remove(path_);
-    const std::string before = "[options]\r\nresolution=1\r\n";
     HandToChild(dir_);
-    if (c.fileExists) {
+    if (c.fileMode) {
       Put(before);
       HandToChild(path_);
-      ::chmod(path_.c_str(), 0444);
-      ::chmod(dir_.c_str(), 0755);
-    } else {
-      ::chmod(dir_.c_str(), 0555);
+      ::chmod(path_.c_str(), c.fileMode);
     }
+    ::chmod(dir_.c_str(), c.folderMode);
     const std::optional<std::string> message = MessageInChild(true, [this] {
       TIniFile ini(path_);
       ini.WriteInteger("options", "resolution", 0);
@@ -209,12 +216,11 @@ TEST_F(IniFileTest, UnwritableFileOrFolderIsReported) {
     if (!message) {
       GTEST_SKIP() << "cannot run as an unprivileged user";
     }
-    EXPECT_EQ(*message, "Unable to write to " + path_);
     ::chmod(dir_.c_str(), 0700);
-    EXPECT_EQ(FolderNames(), c.fileExists ? std::vector<std::string>{"Config.ini"}
-                                          : std::vector<std::string>{});
-    if (c.fileExists) {
-      EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(*message, c.saved ? "" : "Unable to write to " + path_);
+    EXPECT_EQ(FolderNames(), c.fileMode ? std::vector<std::string>{"Config.ini"} : std::vector<std::string>{});
+    if (c.fileMode) {
+      EXPECT_EQ(Bytes(), c.saved ? "[options]\r\nresolution=0\r\n" : before);
     }
   }
 }

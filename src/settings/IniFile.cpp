@@ -121,6 +121,21 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
 
 }  // namespace
 
+namespace {
+
+// A folder that takes no new file (its owner's choice) still lets a writable file in it be
+// written: then the file is rewritten where it lies, flushed to disk before it counts as saved.
+FileReplaceResult RewriteInPlace(const std::string& target, const void* data, std::size_t size) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return FileReplaceResult::kCannotCreate;
+  bool written = WriteAll(fd, static_cast<const unsigned char*>(data), size);
+  written = ::fsync(fd) == 0 && written;
+  written = ::close(fd) == 0 && written;
+  return written ? FileReplaceResult::kDone : FileReplaceResult::kWriteFailed;
+}
+
+}  // namespace
+
 FileReplaceResult ReplaceFileWhole(const std::string& path, const void* data, std::size_t size) {
   std::string target = path;
   struct stat linkInfo {};
@@ -139,7 +154,7 @@ FileReplaceResult ReplaceFileWhole(const std::string& path, const void* data, st
 
   std::string tempPath;
   const int fd = CreateTemporaryBeside(target, tempPath);
-  if (fd < 0) return FileReplaceResult::kCannotCreate;
+  if (fd < 0) return exists ? RewriteInPlace(target, data, size) : FileReplaceResult::kCannotCreate;
   if (exists) {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
       // Only the owner or root may do this; a file we may write but not own changes owner then.

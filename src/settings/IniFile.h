@@ -63,8 +63,10 @@ enum class FileReplaceResult {
 // Replaces the file at `path` whole with `size` bytes from `data`: writes a temporary file beside
 // it, syncs it, and renames it over the old file (keeping the old file's permission bits; a new
 // file gets 0666 less the umask). A symbolic link is followed, so the file it names is replaced.
-// On any failure the old file is untouched and the temporary file removed. Shared by the settings
-// file and the wallpaper.
+// On any failure the old file is untouched and the temporary file removed. In a folder that takes
+// no new file, a writable file is rewritten where it lies instead (and there, only there, a save
+// cut short by a crash or a full disk can leave it incomplete). Shared by the settings file and
+// the wallpaper.
 FileReplaceResult ReplaceFileWhole(const std::string& path, const void* data, std::size_t size);
 
 }  // namespace brastelon

@@ -18,15 +18,16 @@ int32_t RestOffset(TForm1& Form1) {
   return int32_t(RoundToInt((long double)rh / 2 - (long double)bh / 2));
 }
 
+int32_t ThreeDraws(TForm1& Form1) {
+  const int first = Form1.Random.Random(5);
+  const int second = Form1.Random.Random(5);
+  const int third = Form1.Random.Random(5);
+  return int32_t(first - second + third);
+}
+
 int32_t ServeDraw(TForm1& Form1) {
-  auto draw = [&] {
-    const int first = Form1.Random.Random(5);
-    const int second = Form1.Random.Random(5);
-    const int third = Form1.Random.Random(5);
-    return int32_t(first - second + third);
-  };
-  int32_t vy = draw();
-  if (vy == 0) vy = draw();  // once more only: a second 0 stands
+  int32_t vy = ThreeDraws(Form1);
+  if (vy == 0) vy = ThreeDraws(Form1);  // once more only: a second 0 stands
   return vy;
 }
 

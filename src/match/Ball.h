@@ -7,6 +7,8 @@ class TForm1;
 
 // How far below a paddle's top the resting ball lies: rh/2 - bh/2, rounded.
 int32_t RestOffset(TForm1& Form1);
+// First minus second plus third of three draws in 0 to 4: a serve's vertical speed.
+int32_t ThreeDraws(TForm1& Form1);
 // The vertical speed of a person's serve: three draws, drawn once more on 0.
 int32_t ServeDraw(TForm1& Form1);
 

@@ -1,6 +1,7 @@
 #include "match/Computer.h"
 
 #include "app/Form1.h"
+#include "match/Ball.h"
 
 namespace brastelon {
 
@@ -18,10 +19,7 @@ void ComputerMove(TForm1& Form1) {
   if (S.Ball.Serve == 2) {
     S.Ball.Serve = 0;
     S.Ball.VX = -10;
-    const int first = Form1.Random.Random(5);
-    const int second = Form1.Random.Random(5);
-    const int third = Form1.Random.Random(5);
-    S.Ball.VY = first - second + third;
+    S.Ball.VY = ThreeDraws(Form1);
   }
 }
 

@@ -197,3 +197,20 @@ no_messages() {
   ! grep -v -e '^CRITICAL: You are using the SDL disk i/o audio driver!$' \
     -e '^CRITICAL:  Writing to file \[.*\]\.$' "$WORK/stderr" | grep -q .
 }
+
+# ball_flight TRIES: two screenshots with the whole ball in the field, taken
+# until it moved between them; sets ax ay (first) and bx by (second). False
+# when TRIES attempts saw no flying ball.
+ball_flight() {
+  local i
+  for i in $(seq "$1"); do
+    screenshot "$WORK/a.xwd"
+    read -r ax ay <<<"$(ball_at "$WORK/a.xwd")"
+    [ "$ax" != none ] || continue
+    sleep 0.05
+    screenshot "$WORK/b.xwd"
+    read -r bx by <<<"$(ball_at "$WORK/b.xwd")"
+    [ "$bx" != none ] && [ "$bx" != "$ax" ] && return 0
+  done
+  return 1
+}

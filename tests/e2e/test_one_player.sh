@@ -18,17 +18,7 @@ offset=$(mix_size "$mix")
 xdotool mousemove 5 190 click 1 keydown w
 
 # The ball in flight: two screenshots with the whole ball in the field.
-found=0
-for i in $(seq 60); do
-  screenshot "$WORK/a.xwd"
-  read -r ax ay <<<"$(ball_at "$WORK/a.xwd")"
-  [ "$ax" != none ] || continue
-  sleep 0.05
-  screenshot "$WORK/b.xwd"
-  read -r bx by <<<"$(ball_at "$WORK/b.xwd")"
-  [ "$bx" != none ] && [ "$bx" != "$ax" ] && found=1 && break
-done
-[ "$found" = 1 ] || fail "no ball seen flying in the field"
+ball_flight 60 || fail "no ball seen flying in the field"
 # Served by the computer from the right paddle, the ball goes left, and between
 # the paddles nothing but the ball changed.
 [ "$bx" -lt "$ax" ] || fail "the ball went right ($ax -> $bx) after the computer's serve"

@@ -93,17 +93,7 @@ screenshot "$WORK/enter.xwd"
 
 # Space: the left player's serve, towards the right.
 hold space 0.1
-found=0
-for _ in $(seq 40); do
-  screenshot "$WORK/a.xwd"
-  read -r ax ay <<<"$(ball_at "$WORK/a.xwd")"
-  [ "$ax" != none ] || continue
-  sleep 0.05
-  screenshot "$WORK/b.xwd"
-  read -r bx by <<<"$(ball_at "$WORK/b.xwd")"
-  [ "$bx" != none ] && [ "$bx" != "$ax" ] && found=1 && break
-done
-[ "$found" = 1 ] || fail "no ball seen flying after the left player's serve"
+ball_flight 40 || fail "no ball seen flying after the left player's serve"
 [ "$bx" -gt "$ax" ] && [ "$ax" -gt 27 ] || fail "the ball did not leave the left paddle towards the right ($ax -> $bx)"
 
 kill -TERM "$GAME_PID"

@@ -154,7 +154,13 @@ FileReplaceResult ReplaceFileWhole(const std::string& path, const void* data, st
 
   std::string tempPath;
   const int fd = CreateTemporaryBeside(target, tempPath);
-  if (fd < 0) return exists ? RewriteInPlace(target, data, size) : FileReplaceResult::kCannotCreate;
+  if (fd < 0) {
+    // A full disk is no folder that refuses new files: rewriting in place there could lose the
+    // old file to a write that stops short.
+    if (errno == ENOSPC || errno == EDQUOT) return FileReplaceResult::kWriteFailed;
+    return exists && (errno == EACCES || errno == EPERM) ? RewriteInPlace(target, data, size)
+                                                         : FileReplaceResult::kCannotCreate;
+  }
   if (exists) {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
       // Only the owner or root may do this; a file we may write but not own changes owner then.

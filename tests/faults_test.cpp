@@ -292,9 +292,10 @@ void WriteText(const char* path, const std::string& text) {
   ::close(fd);
 }
 
-// In a child process: a file system of its own of 64 KiB on `folder`, seen by that child alone
-// (in a mount namespace of its own, and a user namespace where the child lacks the right).
-bool MountTinyFileSystem(const std::string& folder) {
+// In a child process: a file system of its own of 64 KiB and `inodes` files at most on
+// `folder`, seen by that child alone (in a mount namespace of its own, and a user namespace where
+// the child lacks the right).
+bool MountTinyFileSystem(const std::string& folder, int inodes) {
   if (::unshare(CLONE_NEWNS) != 0) {
     const std::string uid = std::to_string(::geteuid()), gid = std::to_string(::getegid());
     if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
@@ -302,21 +303,28 @@ bool MountTinyFileSystem(const std::string& folder) {
     WriteText("/proc/self/uid_map", "0 " + uid + " 1");
     WriteText("/proc/self/gid_map", "0 " + gid + " 1");
   }
+  const std::string options = "size=64k,nr_inodes=" + std::to_string(inodes);
   return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         ::mount("brastelon-test", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+         ::mount("brastelon-test", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
 }
 
-// Takes every free byte of the file system that `path` is on.
-void FillUp(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// Takes every free byte of the file system that `folder` is, then, with `everyFile`, every
+// free file too.
+void FillUp(const std::string& folder, bool everyFile) {
+  const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   static const char block[4096] = {};
   while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {
   }
   if (fd >= 0) ::close(fd);
+  for (int i = 0; everyFile; ++i) {
+    const int more = ::open((folder + "/filler" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (more < 0) break;
+    ::close(more);
+  }
 }
 
-// A file system with no space left: each file's message, the old file unchanged and no
-// temporary file left beside it.
+// A file system with no space left, and one with no file left either: each file's message, the
+// old file unchanged and no temporary file beside it.
 TEST(DiskFull, AFullFileSystemKeepsTheOldSettingsAndWallpaper) {
   TempFolder outside;
   testing::WriteJpeg(outside / "wallpaper.jpg", 64, 48, [](int x, int y) { return testing::Rgb{uint8_t(x), uint8_t(y), 9}; });
@@ -326,25 +334,27 @@ TEST(DiskFull, AFullFileSystemKeepsTheOldSettingsAndWallpaper) {
 
   struct Case {
     const char* name;
+    bool everyFile;  // no file can be made either
     std::string old;
     std::function<void(const std::string& path)> write;
     std::string message;  // with <path> for the file's path
   };
+  const auto saveSettings = [](const std::string& path) { TIniFile(path).WriteInteger("options", "resolution", 0); };
+  const auto convert = [&](const std::string& path) { ConvertJpegToBmp(outside / "wallpaper.jpg", path, false); };
+  const std::string oldSettings = "[options]\r\nresolution=1\r\n", oldBmp = "BM an older wallpaper";
   const Case cases[] = {
-      {"Config.ini", "[options]\r\nresolution=1\r\n",
-       [](const std::string& path) { TIniFile(path).WriteInteger("options", "resolution", 0); },
-       "Unable to write to <path>"},
-      {"wallpaper.bmp", "BM an older wallpaper",
-       [&](const std::string& path) { ConvertJpegToBmp(outside / "wallpaper.jpg", path, false); },
-       "Stream write error"},
+      {"Config.ini", false, oldSettings, saveSettings, "Unable to write to <path>"},
+      {"Config.ini", true, oldSettings, saveSettings, "Unable to write to <path>"},
+      {"wallpaper.bmp", false, oldBmp, convert, "Stream write error"},
+      {"wallpaper.bmp", true, oldBmp, convert, "Stream write error"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(::testing::Message() << c.name << (c.everyFile ? ", no file left" : ", no byte left"));
     const std::string path = folder + "/" + c.name;
     const auto message = MessageInChild(false, [&] {
-      if (!MountTinyFileSystem(folder)) throw PlatformError(kNoFileSystem);
+      if (!MountTinyFileSystem(folder, 64)) throw PlatformError(kNoFileSystem);
       WriteFile(path, c.old);
-      FillUp(folder + "/filler");
+      FillUp(folder, c.everyFile);
       std::string said;
       try {
         c.write(path);
@@ -353,9 +363,9 @@ TEST(DiskFull, AFullFileSystemKeepsTheOldSettingsAndWallpaper) {
       }
       // What the folder holds afterwards is seen in here alone.
       if (ReadFile(path) != c.old) said += " / the old file changed";
-      std::vector<std::string> expected{"filler", c.name};
-      std::sort(expected.begin(), expected.end());
-      if (FolderNames(folder) != expected) said += " / other files in the folder";
+      std::vector<std::string> names = FolderNames(folder);
+      std::erase_if(names, [](const std::string& name) { return name.rfind("filler", 0) == 0; });
+      if (names != std::vector<std::string>{c.name}) said += " / other files in the folder";
       throw PlatformError(said);
     });
     ASSERT_TRUE(message);

@@ -12,6 +12,7 @@
 #include "platform/embedded_assets.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
+#include "platform/retrace_pacer.h"
 
 namespace brastelon {
 
@@ -88,31 +89,6 @@ void TApplication::ShowMessageText(const std::string& message) {
 // ---------------------------------------------------------------------------------------
 
 namespace {
-
-// Keeps presentation to one frame per retrace. Where the presenter's own vsync
-// blocks, it follows that; where a present returns at once (no vsync, the dummy
-// driver), it waits for an emulated retrace at the display's refresh rate.
-class RetracePacer {
- public:
-  void SetRefresh(int hz) { period_ = 1.0 / (hz > 0 ? hz : 60); }
-  void BeforePresent() { start_ = Now(); }
-  void AfterPresent() {
-    const double now = Now();
-    if (now - start_ > period_ * 0.25) {  // the present waited for a real retrace
-      next_ = now + period_;
-      return;
-    }
-    if (next_ < now - period_) next_ = now;  // fell behind: start afresh, do not catch up
-    if (next_ > now) SDL_Delay(Uint32(std::ceil((next_ - now) * 1000.0)));
-    next_ += period_;
-  }
-
- private:
-  static double Now() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
-  double period_ = 1.0 / 60;
-  double start_ = 0;
-  double next_ = 0;
-};
 
 class SdlPresenter final : public Presenter {
  public:

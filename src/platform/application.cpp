@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/retrace_pacer.h"
+#include "platform/sdl_input.h"
 
 namespace brastelon {
 
@@ -274,82 +275,6 @@ class SdlPresenter final : public Presenter {
   DisplayMode mode_{};
   bool lost_ = false;
   RetracePacer pacer_;
-};
-
-// Virtual-key codes of the key table as SDL scancodes.
-int ScancodesFor(uint32_t vk, SDL_Scancode out[2]) {
-  if (vk >= 'A' && vk <= 'Z') return out[0] = SDL_Scancode(SDL_SCANCODE_A + (vk - 'A')), 1;
-  if (vk >= '1' && vk <= '9') return out[0] = SDL_Scancode(SDL_SCANCODE_1 + (vk - '1')), 1;
-  if (vk >= 0x70 && vk <= 0x7B) return out[0] = SDL_Scancode(SDL_SCANCODE_F1 + (vk - 0x70)), 1;
-  switch (vk) {
-    case '0': return out[0] = SDL_SCANCODE_0, 1;
-    case 0x0D: return out[0] = SDL_SCANCODE_RETURN, out[1] = SDL_SCANCODE_KP_ENTER, 2;  // either Enter key
-    case 0x1B: return out[0] = SDL_SCANCODE_ESCAPE, 1;
-    case 0x20: return out[0] = SDL_SCANCODE_SPACE, 1;
-    case 0x25: return out[0] = SDL_SCANCODE_LEFT, 1;
-    case 0x26: return out[0] = SDL_SCANCODE_UP, 1;
-    case 0x27: return out[0] = SDL_SCANCODE_RIGHT, 1;
-    case 0x28: return out[0] = SDL_SCANCODE_DOWN, 1;
-    case 0x09: return out[0] = SDL_SCANCODE_TAB, 1;
-    case 0x08: return out[0] = SDL_SCANCODE_BACKSPACE, 1;
-    default: return 0;
-  }
-}
-
-class SdlInput final : public InputSource {
- public:
-  explicit SdlInput(SdlPresenter& presenter) : presenter_(presenter) {}
-  ~SdlInput() override {
-    if (joystick_) SDL_JoystickClose(joystick_);
-  }
-
-  void Open() {
-    if (!SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;  // no joystick then
-    OpenFirst();
-  }
-
-  bool Foreground() override { return presenter_.Active(); }
-
-  bool KeyDown(uint32_t vk) override {
-    int n = 0;
-    const Uint8* keys = SDL_GetKeyboardState(&n);
-    SDL_Scancode codes[2];
-    for (int i = 0, k = ScancodesFor(vk, codes); i < k; ++i)
-      if (codes[i] < n && keys[codes[i]]) return true;
-    return false;
-  }
-
-  JoystickReading Joystick() override {
-    JoystickReading r;
-    if (!joystick_ || !SDL_JoystickGetAttached(joystick_)) return r;
-    SDL_JoystickUpdate();
-    r.Attached = true;
-    const int axes = SDL_JoystickNumAxes(joystick_);
-    if (axes > 0) r.X = SDL_JoystickGetAxis(joystick_, 0);
-    if (axes > 1) r.Y = SDL_JoystickGetAxis(joystick_, 1);
-    if (axes > 2) r.Z = SDL_JoystickGetAxis(joystick_, 2);
-    for (int b = 0, n = std::min(SDL_JoystickNumButtons(joystick_), 32); b < n; ++b)
-      if (SDL_JoystickGetButton(joystick_, b)) r.Buttons |= 1u << b;
-    return r;
-  }
-
-  void HandleEvent(const SDL_Event& e) {
-    if (e.type == SDL_JOYDEVICEADDED && !joystick_) {
-      joystick_ = SDL_JoystickOpen(e.jdevice.which);  // a device index here
-    } else if (e.type == SDL_JOYDEVICEREMOVED && joystick_ &&
-               SDL_JoystickInstanceID(joystick_) == e.jdevice.which) {  // an instance id here
-      SDL_JoystickClose(joystick_);
-      joystick_ = nullptr;
-      OpenFirst();
-    }
-  }
-
- private:
-  void OpenFirst() {
-    for (int i = 0, n = SDL_NumJoysticks(); i < n && !joystick_; ++i) joystick_ = SDL_JoystickOpen(i);
-  }
-  SdlPresenter& presenter_;
-  SDL_Joystick* joystick_ = nullptr;
 };
 
 }  // namespace

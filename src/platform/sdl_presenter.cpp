@@ -113,6 +113,7 @@ bool SdlPresenter::MakeWindowAndRenderer() {
   int refresh = 0;
   window_ = MakeWindow(refresh);
   pacer_.SetRefresh(refresh);
+  pacer_.Restart(true);
   if (!window_) return false;
   renderer_ = MakeRenderer(window_);
   SDL_RaiseWindow(window_);

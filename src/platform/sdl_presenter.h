@@ -40,7 +40,8 @@ class SdlPresenter final : public Presenter {
   SDL_Texture* texture_ = nullptr;
   DisplayMode mode_{};
   bool lost_ = false;
-  RetracePacer pacer_;
+  MonotonicClock clock_;
+  RetracePacer pacer_{clock_};
 };
 
 }  // namespace brastelon

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace brastelon {
+
+// The picture last shown on the screen, kept to find what a new picture
+// changes: the picture is compared with it in tiles, and the changed tiles
+// come back as a few rectangles, so only they need to reach the screen.
+class ShownPicture {
+ public:
+  static constexpr int kTileWidth = 32;
+  static constexpr int kTileHeight = 16;
+
+  // Nothing counts as shown: the next Take gives the whole picture.
+  void Forget() { forgotten_ = true; }
+
+  // Compares the picture (5-6-5 pixels, `pitch` pixels from row to row) with
+  // the last shown one and keeps it as the shown one. The result: the
+  // rectangles that changed (right and bottom exclusive), none when nothing
+  // did; the whole picture when it was forgotten or its size changed.
+  const std::vector<TRect>& Take(const uint16_t* pixels, int width, int height, int pitch);
+
+  // Whether the last Take gave the whole picture.
+  bool Whole() const { return whole_; }
+
+ private:
+  std::vector<uint16_t> shown_;
+  int width_ = 0, height_ = 0;
+  bool forgotten_ = true;
+  bool whole_ = false;
+  std::vector<uint8_t> changedTiles_;  // one band's tiles
+  std::vector<TRect> open_, band_;
+  std::vector<TRect> changes_;
+};
+
+}  // namespace brastelon

@@ -12,6 +12,7 @@
 
 #include "platform/picture_scaler.h"
 #include "platform/sdl_framebuffer.h"
+#include "platform/sdl_window.h"
 #include "platform/shown_picture.h"
 
 namespace brastelon {
@@ -279,6 +280,34 @@ TEST(PictureScaler, WindowPointsMapToThePictureAsSdlMapsThem) {
     SDL_DestroyWindow(window);
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+}  // namespace brastelon
+
+namespace brastelon {
+namespace {
+
+// How the picture reaches the screen, decided without loading a graphics driver.
+TEST(ChooseDrawing, TheFramebufferWhereOpenGlWouldRunOnTheProcessor) {
+  struct Case {
+    const char* what;
+    VideoFacts facts;
+    Drawing drawing;
+  };
+  const Case cases[] = {
+      {"Xvfb: no DRI", {"x11", false, false, true, false}, Drawing::Framebuffer},
+      {"X server without DRI, no render node", {"x11", false, false, false, false}, Drawing::Framebuffer},
+      {"DRI but no render node (a display-only driver)", {"x11", false, true, false, false}, Drawing::Framebuffer},
+      {"a graphics card with Mesa", {"x11", false, true, true, false}, Drawing::CardRenderer},
+      {"NVIDIA's own driver", {"x11", false, false, false, true}, Drawing::CardRenderer},
+      {"a renderer asked for by name", {"x11", true, false, false, false}, Drawing::AnyRenderer},
+      {"Wayland: no framebuffer of its own", {"wayland", false, false, false, false}, Drawing::AnyRenderer},
+      {"the console's KMS driver", {"kmsdrm", false, false, true, false}, Drawing::AnyRenderer},
+      {"no screen at all", {"dummy", false, false, false, false}, Drawing::Framebuffer},
+      {"off the screen", {"offscreen", false, false, false, false}, Drawing::Framebuffer},
+  };
+  for (const Case& c : cases) EXPECT_EQ(int(ChooseDrawing(c.facts)), int(c.drawing)) << c.what;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/sdl_framebuffer.h"
 #include "platform/sdl_video.h"
 #include "platform/sdl_window.h"
 
@@ -26,34 +27,91 @@ void SdlPresenter::Acquire() {
 
 std::vector<DisplayMode> SdlPresenter::Modes(DisplayMode requested) {
   std::vector<DisplayMode> modes;
-  if (!MakeWindowAndRenderer()) return modes;
+  if (!MakeWindow()) return modes;
   for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
     SDL_DisplayMode m;
     if (SDL_GetDisplayMode(0, i, &m) == 0) modes.push_back({m.w, m.h});
   }
-  // The picture is scaled to the screen, so every size the renderer can hold can be shown.
+  // The picture is scaled to the screen, so every size that the framebuffer or
+  // the renderer's textures can hold can be shown.
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0 &&
-      (info.max_texture_width == 0 || requested.Width <= info.max_texture_width) &&
-      (info.max_texture_height == 0 || requested.Height <= info.max_texture_height))
+  if (!renderer_ || (SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                     (info.max_texture_width == 0 || requested.Width <= info.max_texture_width) &&
+                     (info.max_texture_height == 0 || requested.Height <= info.max_texture_height)))
     modes.push_back(requested);
   return modes;
 }
 
 void SdlPresenter::SetMode(DisplayMode mode) {
-  if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, TextureFormat(renderer_, window_), SDL_TEXTUREACCESS_STREAMING, mode.Width,
-                               mode.Height);
-  if (!texture_ || SDL_RenderSetLogicalSize(renderer_, mode.Width, mode.Height) != 0) {
-    std::fprintf(stderr, "Brastelon: %s\n", SDL_GetError());
-    throw PlatformError(Format("%s cannot be made", "Primary Surface"));
+  if (!renderer_) {
+    TargetFormat format;
+    SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);
+    if (!framebuffer) {
+      std::fprintf(stderr, "Brastelon: %s\n", SDL_GetError());
+      throw PlatformError(Format("%s cannot be made", "Primary Surface"));
+    }
+    // A framebuffer of a layout the scaler cannot fill goes through SDL's software renderer.
+    if (!TargetFormatFor(framebuffer->format, format)) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer_) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, TextureFormat(renderer_, window_), SDL_TEXTUREACCESS_STREAMING, mode.Width,
+                                 mode.Height);
+    if (!texture_ || SDL_RenderSetLogicalSize(renderer_, mode.Width, mode.Height) != 0) {
+      std::fprintf(stderr, "Brastelon: %s\n", SDL_GetError());
+      throw PlatformError(Format("%s cannot be made", "Primary Surface"));
+    }
   }
   mode_ = mode;
+  scaledFor_ = nullptr;
+  shown_.Forget();
 }
 
 void SdlPresenter::Present(const Surface& picture) {
-  if (!texture_) return;
-  Upload(picture);
+  if (!window_) return;
+  if (!renderer_)
+    PresentIntoFramebuffer(picture);
+  else if (texture_)
+    PresentWithRenderer(picture);
+}
+
+// The changed parts scaled into the window's framebuffer; the bars too when the whole picture goes.
+void SdlPresenter::PresentIntoFramebuffer(const Surface& picture) {
+  SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);  // made again after a change of size
+  if (!framebuffer) return;
+  if (framebuffer != scaledFor_ || framebuffer->w != scaledW_ || framebuffer->h != scaledH_) {
+    TargetFormat format;
+    if (!TargetFormatFor(framebuffer->format, format)) return;
+    scaler_.Set(framebuffer->w, framebuffer->h, mode_.Width, mode_.Height, format);
+    scaledFor_ = framebuffer;
+    scaledW_ = framebuffer->w;
+    scaledH_ = framebuffer->h;
+    shown_.Forget();
+  }
+  const std::vector<TRect>& changes = shown_.Take(picture.Row(0), picture.Width(), picture.Height(), picture.PitchBytes() / 2);
+  if (SDL_MUSTLOCK(framebuffer)) SDL_LockSurface(framebuffer);
+  auto* pixels = static_cast<uint8_t*>(framebuffer->pixels);
+  if (shown_.Whole())
+    for (const TRect& bar : scaler_.Bars()) scaler_.Clear(pixels, framebuffer->pitch, bar);
+  rects_.clear();
+  for (const TRect& r : changes) {
+    scaler_.Scale(picture.Row(0), picture.PitchBytes() / 2, r, pixels, framebuffer->pitch);
+    const TRect w = scaler_.WindowRect(r);
+    if (w.Left < w.Right && w.Top < w.Bottom) rects_.push_back({w.Left, w.Top, w.Right - w.Left, w.Bottom - w.Top});
+  }
+  if (SDL_MUSTLOCK(framebuffer)) SDL_UnlockSurface(framebuffer);
+  pacer_.BeforePresent();
+  if (shown_.Whole())
+    SDL_UpdateWindowSurface(window_);
+  else if (!rects_.empty())
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+  pacer_.AfterPresent();
+}
+
+// The changed parts uploaded into the texture, which the renderer scales to the screen.
+void SdlPresenter::PresentWithRenderer(const Surface& picture) {
+  for (const TRect& r : shown_.Take(picture.Row(0), picture.Width(), picture.Height(), picture.PitchBytes() / 2))
+    Upload(picture, r);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -62,9 +120,26 @@ void SdlPresenter::Present(const Surface& picture) {
   pacer_.AfterPresent();
 }
 
+void SdlPresenter::Upload(const Surface& picture, const TRect& rect) {
+  Uint32 format = 0;
+  SDL_QueryTexture(texture_, &format, nullptr, nullptr, nullptr);
+  const SDL_Rect r{rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top};
+  const uint16_t* from = picture.Row(rect.Top) + rect.Left;
+  if (format == SDL_PIXELFORMAT_RGB565) {
+    SDL_UpdateTexture(texture_, &r, from, picture.PitchBytes());
+    return;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, &r, &pixels, &pitch) != 0) return;
+  SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB565, from, picture.PitchBytes(), format, pixels, pitch);
+  SDL_UnlockTexture(texture_);
+}
+
 void SdlPresenter::Release() {
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
+  shown_.Forget();
 }
 
 bool SdlPresenter::Active() {
@@ -79,10 +154,36 @@ TPoint SdlPresenter::CursorPos() {
   int wx = 0, wy = 0;
   SDL_GetMouseState(&wx, &wy);
   float lx = 0, ly = 0;
-  if (renderer_) SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
+  WindowToLogical(wx, wy, lx, ly);
   const int x = std::clamp(int(std::floor(lx)), 0, std::max(mode_.Width - 1, 0));
   const int y = std::clamp(int(std::floor(ly)), 0, std::max(mode_.Height - 1, 0));
   return {x, y};
+}
+
+Letterbox SdlPresenter::Box() {
+  if (scaledFor_) return scaler_.Box();
+  int w = 0, h = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return FitPicture(w, h, mode_.Width, mode_.Height);
+}
+
+void SdlPresenter::WindowToLogical(int windowX, int windowY, float& pictureX, float& pictureY) {
+  pictureX = pictureY = 0;
+  if (renderer_)
+    SDL_RenderWindowToLogical(renderer_, windowX, windowY, &pictureX, &pictureY);
+  else if (window_)
+    WindowToPicture(Box(), windowX, windowY, pictureX, pictureY);
+}
+
+void SdlPresenter::LogicalToWindow(float pictureX, float pictureY, int& windowX, int& windowY) {
+  windowX = windowY = 0;
+  if (renderer_) {
+    SDL_RenderLogicalToWindow(renderer_, pictureX, pictureY, &windowX, &windowY);
+  } else if (window_) {
+    const Letterbox box = Box();
+    windowX = box.X + int(pictureX * box.Scale);
+    windowY = box.Y + int(pictureY * box.Scale);
+  }
 }
 
 void SdlPresenter::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -95,11 +196,19 @@ void SdlPresenter::HandleEvent(const SDL_Event& e) {
       case SDL_WINDOWEVENT_HIDDEN:
         lost_ = true;  // another application has the screen
         break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        shown_.Forget();  // the whole picture goes up again
+        break;
       default:
         break;
     }
   } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
     lost_ = true;
+    shown_.Forget();
     if (e.type == SDL_RENDER_DEVICE_RESET && texture_) {
       texture_ = nullptr;  // gone with the device
       SetMode(mode_);
@@ -107,32 +216,19 @@ void SdlPresenter::HandleEvent(const SDL_Event& e) {
   }
 }
 
-// Made once: a window whose renderer failed stays without one.
-bool SdlPresenter::MakeWindowAndRenderer() {
-  if (window_) return renderer_ != nullptr;
-  int refresh = 0;
-  window_ = MakeWindow(refresh);
-  pacer_.SetRefresh(refresh);
-  pacer_.Restart(true);
-  if (!window_) return false;
-  renderer_ = MakeRenderer(window_);
-  SDL_RaiseWindow(window_);
-  return renderer_ != nullptr;
-}
-
-void SdlPresenter::Upload(const Surface& picture) {
-  Uint32 format = 0;
-  SDL_QueryTexture(texture_, &format, nullptr, nullptr, nullptr);
-  if (format == SDL_PIXELFORMAT_RGB565) {
-    SDL_UpdateTexture(texture_, nullptr, picture.Row(0), picture.PitchBytes());
-    return;
-  }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  SDL_ConvertPixels(picture.Width(), picture.Height(), SDL_PIXELFORMAT_RGB565, picture.Row(0), picture.PitchBytes(),
-                    format, pixels, pitch);
-  SDL_UnlockTexture(texture_);
+// Made once: a window that could not be made stays missing.
+bool SdlPresenter::MakeWindow() {
+  if (madeWindow_) return window_ != nullptr;
+  madeWindow_ = true;
+  const GameWindow game = MakeGameWindow();
+  window_ = game.Window;
+  renderer_ = game.Renderer;
+  pacer_.SetRefresh(game.RefreshHz);
+  // Only a renderer with vsync may wait for the retrace itself; the first frames show whether it does.
+  SDL_RendererInfo info;
+  pacer_.Restart(renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC));
+  if (window_) SDL_RaiseWindow(window_);
+  return window_ != nullptr;
 }
 
 }  // namespace brastelon

@@ -4,13 +4,19 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/picture_scaler.h"
 #include "platform/retrace_pacer.h"
+#include "platform/shown_picture.h"
 
 namespace brastelon {
 
 // The presenter behind the game's display: the SDL window, made at the first
-// look at the modes, and a streaming texture of the picture's size that the
-// renderer scales to the screen, one frame per retrace.
+// look at the modes, one frame per retrace. Only what changed since the last
+// shown picture goes to the screen (all of it again after an expose, the
+// focus coming back or a change of size): scaled straight into the window's
+// framebuffer, or, where SDL's renderer draws (a graphics card, Wayland),
+// uploaded into the picture's texture by rectangle before the renderer scales
+// the texture to the screen.
 class SdlPresenter final : public Presenter {
  public:
   SdlPresenter() = default;
@@ -28,18 +34,31 @@ class SdlPresenter final : public Presenter {
   TPoint CursorPos() override;
   void SetCursorVisible(bool visible) override;
 
-  // The window losing the screen, and the renderer losing its pictures.
+  // The window losing the screen or being shown again, and the renderer losing its pictures.
   void HandleEvent(const SDL_Event& e);
 
+  // A window point in picture pixels (outside the picture on the bars), and back.
+  void WindowToLogical(int windowX, int windowY, float& pictureX, float& pictureY);
+  void LogicalToWindow(float pictureX, float pictureY, int& windowX, int& windowY);
+
  private:
-  bool MakeWindowAndRenderer();
-  void Upload(const Surface& picture);
+  bool MakeWindow();
+  void PresentIntoFramebuffer(const Surface& picture);
+  void PresentWithRenderer(const Surface& picture);
+  void Upload(const Surface& picture, const TRect& rect);
+  Letterbox Box();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;  // null: the picture goes into the window's framebuffer
   SDL_Texture* texture_ = nullptr;
+  bool madeWindow_ = false;
   DisplayMode mode_{};
   bool lost_ = false;
+  ShownPicture shown_;
+  PictureScaler scaler_;
+  SDL_Surface* scaledFor_ = nullptr;  // the framebuffer the scaler was set for
+  int scaledW_ = 0, scaledH_ = 0;
+  std::vector<SDL_Rect> rects_;
   MonotonicClock clock_;
   RetracePacer pacer_{clock_};
 };

@@ -1,5 +1,8 @@
 #include "platform/sdl_window.h"
 
+#include <SDL_syswm.h>
+#include <dirent.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,36 +36,180 @@ bool RendersInSoftwareGl(SDL_Renderer* renderer) {
          gl.find("Software Rasterizer") != std::string::npos;
 }
 
-}  // namespace
-
-SDL_Window* MakeWindow(int& refreshHz) {
-  SDL_DisplayMode desktop{};
-  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {SDL_PIXELFORMAT_RGB565, 640, 480, 60, nullptr};
-  refreshHz = desktop.refresh_rate;
-  SDL_Window* window = SDL_CreateWindow("Brastelon", 0, 0, desktop.w, desktop.h,
-                                        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
-  if (!window) {
-    std::fprintf(stderr, "Brastelon: cannot make the window: %s\n", SDL_GetError());
-    return nullptr;
-  }
-  SetIcon(window);
-  return window;
+bool HasRenderNode() {
+  DIR* dri = opendir("/dev/dri");
+  if (!dri) return false;
+  bool found = false;
+  while (const dirent* e = readdir(dri))
+    if (std::strncmp(e->d_name, "renderD", 7) == 0) found = true;
+  closedir(dri);
+  return found;
 }
 
-SDL_Renderer* MakeRenderer(SDL_Window* window) {
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer && RendersInSoftwareGl(renderer)) {
-    // A GL emulated on the processor costs far more than SDL's own software renderer.
-    SDL_DestroyRenderer(renderer);
-    renderer = nullptr;
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The few Xlib calls the window needs, from the library SDL has loaded already.
+class Xlib {
+ public:
+  Xlib() : lib_(SDL_LoadObject("libX11.so.6")) {
+    if (!lib_) return;
+    Load(internAtom_, "XInternAtom");
+    Load(getProperty_, "XGetWindowProperty");
+    Load(changeProperty_, "XChangeProperty");
+    Load(queryExtension_, "XQueryExtension");
+    Load(free_, "XFree");
+    Load(rootWindow_, "XDefaultRootWindow");
+    Load(setErrorHandler_, "XSetErrorHandler");
+    Load(sync_, "XSync");
   }
-  if (!renderer) {
-    // Straight to the window's own framebuffer, not through GL again.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  ~Xlib() {
+    if (lib_) SDL_UnloadObject(lib_);
   }
-  if (!renderer) std::fprintf(stderr, "Brastelon: cannot make the renderer: %s\n", SDL_GetError());
-  return renderer;
+  bool Loaded() const { return ok_ && lib_; }
+
+  bool HasExtension(Display* d, const char* name) {
+    int opcode = 0, event = 0, error = 0;
+    return queryExtension_(d, name, &opcode, &event, &error) != 0;
+  }
+
+  // An EWMH window manager: the root names its check window, and that window names itself.
+  bool WindowManagerRunning(Display* d) {
+    const Atom check = internAtom_(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    auto* previous = setErrorHandler_([](Display*, XErrorEvent*) { return 0; });  // a stale check window is no error
+    const Window named = WindowProperty(d, rootWindow_(d), check);
+    const bool running = named != 0 && WindowProperty(d, named, check) == named;
+    sync_(d, False);
+    setErrorHandler_(previous);
+    return running;
+  }
+
+  // Full screen, asked for by the window's state before the window is mapped.
+  void AskFullScreen(Display* d, Window w) {
+    const Atom state = internAtom_(d, "_NET_WM_STATE", False);
+    const Atom full = internAtom_(d, "_NET_WM_STATE_FULLSCREEN", False);
+    changeProperty_(d, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&full), 1);
+  }
+
+ private:
+  template <typename F>
+  void Load(F& f, const char* name) {
+    f = reinterpret_cast<F>(SDL_LoadFunction(lib_, name));
+    ok_ = ok_ && f;
+  }
+  Window WindowProperty(Display* d, Window w, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window value = 0;
+    if (getProperty_(d, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && type == XA_WINDOW && format == 32 && count == 1)
+      std::memcpy(&value, data, sizeof(value));
+    if (data) free_(data);
+    return value;
+  }
+
+  void* lib_;
+  bool ok_ = true;
+  Atom (*internAtom_)(Display*, const char*, Bool) = nullptr;
+  int (*getProperty_)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
+                      unsigned char**) = nullptr;
+  int (*changeProperty_)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int) = nullptr;
+  Bool (*queryExtension_)(Display*, const char*, int*, int*, int*) = nullptr;
+  int (*free_)(void*) = nullptr;
+  Window (*rootWindow_)(Display*) = nullptr;
+  XErrorHandler (*setErrorHandler_)(XErrorHandler) = nullptr;
+  int (*sync_)(Display*, Bool) = nullptr;
+};
+
+bool X11Of(SDL_Window* window, Display*& display, Window& xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  xwindow = info.info.x11.window;
+  return true;
+}
+#endif
+
+}  // namespace
+
+Drawing ChooseDrawing(const VideoFacts& facts) {
+  if (facts.RendererAsked) return Drawing::AnyRenderer;
+  if (facts.Driver == "x11")
+    return facts.NvidiaGlx || (facts.ServerDri && facts.RenderNode) ? Drawing::CardRenderer : Drawing::Framebuffer;
+  if (facts.Driver == "dummy" || facts.Driver == "offscreen") return Drawing::Framebuffer;
+  return Drawing::AnyRenderer;
+}
+
+GameWindow MakeGameWindow() {
+  GameWindow game;
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {SDL_PIXELFORMAT_RGB565, 640, 480, 60, nullptr};
+  game.RefreshHz = desktop.refresh_rate;
+
+  VideoFacts facts;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  facts.Driver = driver ? driver : "";
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  facts.RendererAsked = asked && *asked;
+  const bool x11 = facts.Driver == "x11";
+  bool windowManager = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Xlib xlib;
+  if (x11 && xlib.Loaded()) {
+    // A hidden window lends SDL's connection to the X server for the questions.
+    if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS)) {
+      Display* d = nullptr;
+      Window w = 0;
+      if (X11Of(probe, d, w)) {
+        facts.ServerDri = xlib.HasExtension(d, "DRI3") || xlib.HasExtension(d, "DRI2");
+        facts.NvidiaGlx = xlib.HasExtension(d, "NV-GLX");
+        windowManager = xlib.WindowManagerRunning(d);
+      }
+      SDL_DestroyWindow(probe);
+    }
+    facts.RenderNode = HasRenderNode();
+  }
+#endif
+  const Drawing drawing = ChooseDrawing(facts);
+
+  // On X11 the window is shown by hand once its state asks for full screen:
+  // SDL's own full screen waits 100 ms for the window to move, which a window
+  // already at its place never does.
+  Uint32 flags = SDL_WINDOW_BORDERLESS | (x11 ? SDL_WINDOW_HIDDEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // A renderer's OpenGL would make the window again, without that state.
+  if (x11 && drawing != Drawing::Framebuffer) flags |= SDL_WINDOW_OPENGL;
+  game.Window = SDL_CreateWindow("Brastelon", 0, 0, desktop.w, desktop.h, flags);
+  if (!game.Window) {
+    std::fprintf(stderr, "Brastelon: cannot make the window: %s\n", SDL_GetError());
+    return game;
+  }
+  SetIcon(game.Window);
+  if (x11) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* d = nullptr;
+    Window w = 0;
+    if (windowManager && X11Of(game.Window, d, w)) xlib.AskFullScreen(d, w);
+#endif
+    SDL_ShowWindow(game.Window);
+  }
+
+  if (drawing != Drawing::Framebuffer) {
+    game.Renderer = SDL_CreateRenderer(game.Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (game.Renderer && drawing == Drawing::CardRenderer && RendersInSoftwareGl(game.Renderer)) {
+      // A GL emulated on the processor costs far more than drawing into the framebuffer.
+      SDL_DestroyRenderer(game.Renderer);
+      game.Renderer = nullptr;
+    }
+    if (!game.Renderer && drawing == Drawing::AnyRenderer) {
+      game.Renderer = SDL_CreateRenderer(game.Window, -1, SDL_RENDERER_SOFTWARE);
+      if (!game.Renderer) std::fprintf(stderr, "Brastelon: cannot make the renderer: %s\n", SDL_GetError());
+    }
+  }
+  // The framebuffer is the window's own, never one that SDL would fill through OpenGL again.
+  if (!game.Renderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return game;
 }
 
 Uint32 TextureFormat(SDL_Renderer* renderer, SDL_Window* window) {

@@ -1,19 +1,50 @@
 #pragma once
 #include <SDL.h>
 
+#include <string>
+
 namespace brastelon {
+
+// What decides how the picture reaches the screen, found without loading a
+// graphics driver: the video driver, whether SDL's renderer was asked for by
+// name (SDL_RENDER_DRIVER), and on X11 whether the server could hand OpenGL to
+// a graphics card (its DRI3 or DRI2 extension with a render node in /dev/dri,
+// or NVIDIA's own GLX).
+struct VideoFacts {
+  std::string Driver;  // "x11", "wayland", "dummy", ...
+  bool RendererAsked = false;
+  bool ServerDri = false;
+  bool RenderNode = false;
+  bool NvidiaGlx = false;
+};
+
+enum class Drawing {
+  Framebuffer,    // scaled straight into the window's framebuffer; no renderer, no GL driver
+  CardRenderer,   // SDL's accelerated renderer, dropped for the framebuffer when its OpenGL runs on the processor
+  AnyRenderer,    // SDL's renderer as it comes (the driver has no framebuffer of its own, or it was asked for)
+};
+
+// X11 (and the drivers without a screen) draw into the framebuffer unless a
+// graphics card could take OpenGL; Wayland and the others have no framebuffer
+// SDL could fill without a renderer, so their renderer stays even where its
+// OpenGL runs on the processor.
+Drawing ChooseDrawing(const VideoFacts& facts);
+
+// The game's window and how it is drawn.
+struct GameWindow {
+  SDL_Window* Window = nullptr;
+  SDL_Renderer* Renderer = nullptr;  // null when the picture goes into the framebuffer
+  int RefreshHz = 0;                 // the desktop's, 0 when unknown
+};
 
 // The game's window: borderless full screen at the desktop's size and at 0,0
 // (without a window manager a smaller window is misplaced), with the game's
-// icon. `refreshHz` gets the desktop's refresh rate. Null when it cannot be
-// made, after a line on standard error.
-SDL_Window* MakeWindow(int& refreshHz);
-
-// The renderer that draws into the window: the graphics card's, with vsync;
-// else, and where the card's is OpenGL emulated on the processor, SDL's own
-// software renderer, drawing straight to the window's framebuffer. Null when
-// neither can be made, after a line on standard error.
-SDL_Renderer* MakeRenderer(SDL_Window* window);
+// icon, and the renderer the facts call for. On X11 the window asks the
+// window manager, where one runs, for full screen before it is first shown,
+// so that neither waits for the other. Window null when it cannot be made,
+// renderer null on the framebuffer path or when none can be made, after a
+// line on standard error.
+GameWindow MakeGameWindow();
 
 // The format of the picture's texture: 5-6-5 for the graphics card, which
 // converts it itself; for SDL's software renderer the window's own format, so

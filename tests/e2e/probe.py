@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Looks at what the game showed and played: X window dumps (xwd) of a 16-bit
-screen, whose pixels are the game's raw 5-6-5 values, and the 16-bit stereo mix
-that SDL's disk audio driver writes.
+screen, whose pixels are the game's raw 5-6-5 values, or of a 24-bit one, whose
+pixels are 0xRRGGBB, and the 16-bit stereo mix that SDL's disk audio driver writes.
 
 Boxes are X0 Y0 X1 Y1 with X1 and Y1 excluded; a missing box means the whole screen.
-Values are numbers in any base Python reads (0x00C8).
+Values are numbers in any base Python reads (0x00C8), or "field": the match
+field's and the menus' plain colour at the screenshot's depth (0x00C8 at 16 bits,
+0x001841 at 24).
 
   probe.py find FILE [X0 Y0 X1 Y1] [not VALUE | is VALUE...]
       -> "X0 Y0 X1 Y1 N": the bounding box of the pixels that differ from VALUE
@@ -16,15 +18,17 @@ Values are numbers in any base Python reads (0x00C8).
   probe.py count FILE VALUE [X0 Y0 X1 Y1] -> how many pixels hold VALUE
   probe.py colours FILE [X0 Y0 X1 Y1]  -> the most common values with their counts
   probe.py run FILE X Y                -> how many pixels from (X, Y) rightwards hold its value
+  probe.py png FILE OUT [STEP]         -> writes the screenshot as a PNG, every STEP-th pixel (default 1)
   probe.py peaks MIX [OFFSET]          -> "LEFT RIGHT": the peak of each channel from OFFSET bytes on
 """
 import array
 import hashlib
 import struct
 import sys
+import zlib
 from collections import Counter
 
-FIELD = 0x00C8
+FIELD = {16: 0x00C8, 32: 0x001841}  # the raw 5-6-5 value 200, and what a 24-bit screen shows of it
 
 
 class Shot:
@@ -33,15 +37,21 @@ class Shot:
         fields = struct.unpack(">25I", data[:100])
         header_size, depth, self.width, self.height = fields[0], fields[3], fields[4], fields[5]
         byte_order, bits_per_pixel, bytes_per_line, ncolors = fields[7], fields[11], fields[12], fields[19]
-        if bits_per_pixel != 16:
-            sys.exit(f"{path}: expected a 16-bit screen, got {bits_per_pixel} bits per pixel (depth {depth})")
+        if bits_per_pixel not in (16, 32):
+            sys.exit(f"{path}: expected a 16- or 32-bit screen, got {bits_per_pixel} bits per pixel (depth {depth})")
         start = header_size + 12 * ncolors
-        pixels = array.array("H")
-        pixels.frombytes(data[start:start + bytes_per_line * self.height])
+        raw = data[start:start + bytes_per_line * self.height]
+        if bits_per_pixel == 32:  # the colour alone: the pad byte cleared
+            raw = bytearray(raw)
+            raw[3 if byte_order == 0 else 0::4] = bytes(len(raw) // 4)
+        pixels = array.array("H" if bits_per_pixel == 16 else "I")
+        pixels.frombytes(raw)
         if (byte_order == 0) != (sys.byteorder == "little"):
             pixels.byteswap()
+        self.bits = bits_per_pixel
+        self.field = FIELD[bits_per_pixel]
         self.pixels = pixels
-        self.stride = bytes_per_line // 2
+        self.stride = bytes_per_line * 8 // bits_per_pixel
 
     def row(self, y, x0, x1):
         base = y * self.stride
@@ -59,6 +69,10 @@ def numbers(args):
     return [int(a, 0) for a in args]
 
 
+def value(shot, text):
+    return shot.field if text == "field" else int(text, 0)
+
+
 def split_box(args):
     """The leading numbers as a box (when there are four), and the words after them."""
     nums = []
@@ -70,9 +84,9 @@ def split_box(args):
 def find(shot, args):
     box_args, rest = split_box(list(args))
     x0, y0, x1, y1 = shot.box(box_args)
-    mode, values = "not", {FIELD}
+    mode, values = "not", {shot.field}
     if rest:
-        mode, values = rest[0], {int(v, 0) for v in rest[1:]}
+        mode, values = rest[0], {value(shot, v) for v in rest[1:]}
     bx0, by0, bx1, by1, n = x1, y1, x0, y0, 0
     for y in range(y0, y1):
         row = shot.row(y, x0, x1)
@@ -114,9 +128,9 @@ def digest(shot, args):
 
 
 def count(shot, args):
-    value, box = int(args[0], 0), numbers(args[1:])
+    wanted, box = value(shot, args[0]), numbers(args[1:])
     x0, y0, x1, y1 = shot.box(box)
-    return str(sum(shot.row(y, x0, x1).count(value) for y in range(y0, y1)))
+    return str(sum(shot.row(y, x0, x1).count(wanted) for y in range(y0, y1)))
 
 
 def colours(shot, args):
@@ -124,7 +138,8 @@ def colours(shot, args):
     c = Counter()
     for y in range(y0, y1):
         c.update(shot.row(y, x0, x1))
-    return "\n".join(f"0x{v:04X} {n}" for v, n in c.most_common(12))
+    digits = 4 if shot.bits == 16 else 6
+    return "\n".join(f"0x{v:0{digits}X} {n}" for v, n in c.most_common(12))
 
 
 def run(shot, args):
@@ -134,6 +149,33 @@ def run(shot, args):
     while n < len(row) and row[n] == row[0]:
         n += 1
     return str(n)
+
+
+def png(shot, args):
+    """The screenshot as an 8-bit RGB PNG, every STEP-th pixel of every STEP-th row."""
+    out, step = args[0], int(args[1]) if len(args) > 1 else 1
+    rows = []
+    for y in range(0, shot.height, step):
+        row = shot.row(y, 0, shot.width)[::step]
+        if shot.bits == 16:
+            rgb = bytearray()
+            for p in row:
+                rgb += bytes(((p >> 11) * 255 // 31, ((p >> 5) & 63) * 255 // 63, (p & 31) * 255 // 31))
+        else:
+            rgb = bytearray(len(row) * 3)
+            rgb[0::3] = bytes((p >> 16) & 255 for p in row)
+            rgb[1::3] = bytes((p >> 8) & 255 for p in row)
+            rgb[2::3] = bytes(p & 255 for p in row)
+        rows.append(b"\0" + bytes(rgb))
+    w, h = (shot.width + step - 1) // step, len(rows)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    with open(out, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
+    return out
 
 
 def peaks(args):
@@ -153,7 +195,7 @@ def main():
         print(peaks(args))
     elif what == "diff":
         print(diff(Shot(args[0]), Shot(args[1]), args[2:]))
-    elif what in ("find", "digest", "count", "colours", "run"):
+    elif what in ("find", "digest", "count", "colours", "run", "png"):
         print(globals()[what](Shot(args[0]), args[1:]))
     else:
         sys.exit("unknown request " + what)

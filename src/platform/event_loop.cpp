@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/click_rule.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_presenter.h"
 #include "platform/sdl_video.h"
@@ -11,6 +12,22 @@ namespace brastelon {
 struct SdlPlatform::Impl {
   SdlPresenter presenter;
   SdlInput input{presenter};
+  ClickRule clicks;
+
+  // Whether a mouse button's press or release makes a click on the picture.
+  bool Click(const SDL_MouseButtonEvent& e) {
+    const auto at = presenter.PointOnPicture(e.windowID, e.x, e.y);
+    if (!at) {
+      clicks.Forget();
+      return false;
+    }
+    const auto button = e.button == SDL_BUTTON_LEFT ? ClickRule::Left : ClickRule::Other;
+    if (e.type == SDL_MOUSEBUTTONUP) return clicks.Release(button, at->OnPicture);
+    // SDL's own count of clicks reaches much further than a double click may.
+    clicks.DoubleClickMs = DoubleClickMs(SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME));
+    clicks.Press(button, e.timestamp, at->X, at->Y, at->OnPicture);
+    return false;
+  }
 };
 
 SdlPlatform::SdlPlatform() {
@@ -32,15 +49,15 @@ uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
 int SdlPlatform::DesktopBitsPerPixel() { return brastelon::DesktopBitsPerPixel(); }
 
 // Every event goes to the presenter and to the input first; a close request
-// and a left click then go to the game.
+// and a click on the picture (ClickRule) then go to the game.
 void SdlPlatform::RunMessageLoop(MessageLoopHandlers& handlers) {
   auto handle = [&](const SDL_Event& e) {
     impl_->presenter.HandleEvent(e);
     impl_->input.HandleEvent(e);
     if (e.type == SDL_QUIT) {
       if (handlers.CloseRequest) handlers.CloseRequest();
-    } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
-      if (handlers.Click) handlers.Click();
+    } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+      if (impl_->Click(e.button) && handlers.Click) handlers.Click();
     }
   };
   int wait = 0;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/picture_pointer.h"
 #include "platform/sdl_video.h"
 #include "platform/sdl_window.h"
 
@@ -80,9 +81,14 @@ TPoint SdlPresenter::CursorPos() {
   SDL_GetMouseState(&wx, &wy);
   float lx = 0, ly = 0;
   if (renderer_) SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
-  const int x = std::clamp(int(std::floor(lx)), 0, std::max(mode_.Width - 1, 0));
-  const int y = std::clamp(int(std::floor(ly)), 0, std::max(mode_.Height - 1, 0));
-  return {x, y};
+  return PicturePixel(lx, ly, mode_);
+}
+
+std::optional<SdlPresenter::PicturePoint> SdlPresenter::PointOnPicture(Uint32 windowID, int x, int y) {
+  if (!window_ || !renderer_ || windowID != SDL_GetWindowID(window_)) return std::nullopt;
+  float lx = 0, ly = 0;
+  SDL_RenderWindowToLogical(renderer_, x, y, &lx, &ly);
+  return PicturePoint{lx, ly, OnPicture(lx, ly, mode_)};
 }
 
 void SdlPresenter::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/display.h"
@@ -31,8 +32,18 @@ class SdlPresenter final : public Presenter {
   // The window losing the screen, and the renderer losing its pictures.
   void HandleEvent(const SDL_Event& e);
 
+  // Where a point of a window lies in the picture, in picture pixels
+  // (fractional, beyond the picture's edges in the bars beside it), and
+  // whether it lies on the picture; none for a point of another window.
+  struct PicturePoint {
+    double X = 0, Y = 0;
+    bool OnPicture = false;
+  };
+  std::optional<PicturePoint> PointOnPicture(Uint32 windowID, int x, int y);
+
  private:
   bool MakeWindowAndRenderer();
+
   void Upload(const Surface& picture);
 
   SDL_Window* window_ = nullptr;

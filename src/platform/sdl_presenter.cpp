@@ -42,6 +42,10 @@ std::vector<DisplayMode> SdlPresenter::Modes(DisplayMode requested) {
 }
 
 void SdlPresenter::SetMode(DisplayMode mode) {
+  // A new picture size keeps the pointer on the picture pixel it is over now
+  // (or the nearest one the new size has): the same place in the game's terms.
+  const bool resized = mode_.Width != 0 && !(mode == mode_);
+  const TPoint pointer = resized ? CursorPos() : TPoint{};
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = SDL_CreateTexture(renderer_, TextureFormat(renderer_, window_), SDL_TEXTUREACCESS_STREAMING, mode.Width,
                                mode.Height);
@@ -50,6 +54,7 @@ void SdlPresenter::SetMode(DisplayMode mode) {
     throw PlatformError(Format("%s cannot be made", "Primary Surface"));
   }
   mode_ = mode;
+  if (resized) MovePointerTo(PicturePixel(pointer.X, pointer.Y, mode_));
 }
 
 void SdlPresenter::Present(const Surface& picture) {
@@ -89,6 +94,13 @@ std::optional<SdlPresenter::PicturePoint> SdlPresenter::PointOnPicture(Uint32 wi
   float lx = 0, ly = 0;
   SDL_RenderWindowToLogical(renderer_, x, y, &lx, &ly);
   return PicturePoint{lx, ly, OnPicture(lx, ly, mode_)};
+}
+
+void SdlPresenter::MovePointerTo(TPoint pixel) {
+  if (!window_ || !renderer_ || SDL_GetMouseFocus() != window_) return;  // the pointer is elsewhere: left alone
+  int wx = 0, wy = 0;
+  SDL_RenderLogicalToWindow(renderer_, float(pixel.X) + 0.5f, float(pixel.Y) + 0.5f, &wx, &wy);
+  SDL_WarpMouseInWindow(window_, wx, wy);
 }
 
 void SdlPresenter::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }

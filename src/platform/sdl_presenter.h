@@ -43,7 +43,8 @@ class SdlPresenter final : public Presenter {
 
  private:
   bool MakeWindowAndRenderer();
-
+  // Moves the system pointer onto this picture pixel, while it is over the window.
+  void MovePointerTo(TPoint pixel);
   void Upload(const Surface& picture);
 
   SDL_Window* window_ = nullptr;

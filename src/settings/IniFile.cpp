@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/names.h"
 
 namespace brastelon {
 
@@ -224,16 +225,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 // One line of the file: [begin, textEnd) is its text, [textEnd, end) its line break (CR LF or LF;
 // empty for a last line without one).
 struct Line {
@@ -279,7 +270,7 @@ Location Find(const std::string& content, const std::vector<Line>& lines, std::s
       const std::size_t close = trimmed.find(']');
       const std::string_view name =
           Trim(trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-      if (!where.sectionFound && SameName(name, section)) {
+      if (!where.sectionFound && SameNameIgnoringCase(name, section)) {
         where.sectionFound = true;
         where.lastLineOfSection = i;
         inSection = true;
@@ -290,7 +281,7 @@ Location Find(const std::string& content, const std::vector<Line>& lines, std::s
     where.lastLineOfSection = i;
     if (where.keyFound || trimmed.front() == ';') continue;
     const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos || !SameName(Trim(text.substr(0, equals)), key)) continue;
+    if (equals == std::string_view::npos || !SameNameIgnoringCase(Trim(text.substr(0, equals)), key)) continue;
     where.keyFound = true;
     where.valueBegin = lines[i].begin + equals + 1;
     where.valueEnd = lines[i].textEnd;

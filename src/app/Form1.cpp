@@ -5,6 +5,7 @@
 #include "match/MatchFrame.h"
 #include "menus/Menus.h"
 #include "settings/Settings.h"
+#include "settings/Wallpaper.h"
 
 namespace brastelon {
 

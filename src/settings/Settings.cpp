@@ -2,7 +2,6 @@
 
 #include "app/Form1.h"
 #include "settings/IniFile.h"
-#include "settings/Wallpaper.h"
 
 namespace brastelon {
 
@@ -38,12 +37,6 @@ void SaveSettings(TForm1& Form1) {
   Ini.WriteInteger("options", "volume", Form1.DXWaveList1.Items.Find("boom").Volume());
   Ini.WriteInteger("options", "v_right", S.VolumeBar.Right);
   Ini.WriteBool("options", "3d_sound", S.Sound3D == 1);
-}
-
-void ConvertWallpaper(TForm1& Form1) {
-  // The 8-bit picture is for screens that ran at 256 colours or fewer when the program started.
-  ConvertJpegToBmp(Form1.ProgramFolder + "wallpaper.jpg", Form1.ProgramFolder + "wallpaper.bmp",
-                   Form1.DesktopBitsPerPixel <= 8);
 }
 
 }  // namespace brastelon

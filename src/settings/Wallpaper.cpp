@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "app/Form1.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -187,6 +188,11 @@ DecodeOutcome Decode(Decoder& decoder, const std::string& jpeg, bool lowColourSc
 }
 
 }  // namespace
+
+void ConvertWallpaper(TForm1& Form1) {
+  ConvertJpegToBmp(Form1.ProgramFolder + "wallpaper.jpg", Form1.ProgramFolder + "wallpaper.bmp",
+                   Form1.DesktopBitsPerPixel <= 8);
+}
 
 void ConvertJpegToBmp(const std::string& jpgPath, const std::string& bmpPath, bool lowColourScreen) {
   Bitmap bitmap;

@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "app/FormDescription.h"
+#include "app/Numeric.h"
 #include "match/Ball.h"
 #include "match/MatchFrame.h"
 #include "menus/Menus.h"

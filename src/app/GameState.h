@@ -1,5 +1,4 @@
 #pragma once
-#include <cmath>
 #include <cstdint>
 
 #include "platform/types.h"
@@ -37,9 +36,5 @@ struct GameState {
   TPoint PortraitPos;
   TPoint PortraitVel;
 };
-
-// A real value made an integer: the nearest one, halves to even, on
-// extended precision.
-inline int64_t RoundToInt(long double value) { return static_cast<int64_t>(std::nearbyintl(value)); }
 
 }  // namespace brastelon

@@ -1,6 +1,7 @@
 #include "match/Ball.h"
 
 #include "app/Form1.h"
+#include "app/Numeric.h"
 
 namespace brastelon {
 

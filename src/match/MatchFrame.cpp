@@ -1,6 +1,7 @@
 #include "match/MatchFrame.h"
 
 #include "app/Form1.h"
+#include "app/Numeric.h"
 #include "match/Ball.h"
 #include "match/Computer.h"
 #include "match/Scores.h"

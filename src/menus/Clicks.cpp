@@ -1,6 +1,7 @@
 #include <exception>
 
 #include "app/Form1.h"
+#include "app/Numeric.h"
 #include "menus/MenuRows.h"
 #include "menus/Menus.h"
 

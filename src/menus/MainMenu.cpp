@@ -1,4 +1,5 @@
 #include "app/Form1.h"
+#include "app/Numeric.h"
 #include "menus/MenuRows.h"
 #include "menus/Menus.h"
 

@@ -6,8 +6,8 @@ namespace brastelon {
 
 namespace {
 
-constexpr int32_t kValueX = 350;    // the values' column
-constexpr int32_t kVolumeEnd = 552;  // right edge of the volume bar's frame, exclusive
+constexpr int32_t kValueX = 350;  // the values' column
+constexpr int32_t kFrameMargin = 2;  // the volume bar's frame around the bar's full reach
 
 // In the order drawn: the heading, then the rows.
 constexpr Caption kCaptions[] = {{"options", false, 100}, {"resolution", true, 200}, {"volume", true, 220},
@@ -42,7 +42,8 @@ void OptionsFrame(TForm1& Form1) {
   //    holds: black on a fresh canvas, after that the none colour set below.
   TCanvas& Canvas = Form1.DXDraw1.Canvas();
   Canvas.Brush.SetStyle(bsClear);
-  Canvas.Rectangle(S.VolumeBar.Left - 2, S.VolumeBar.Top - 2, kVolumeEnd, S.VolumeBar.Bottom + 2);
+  Canvas.Rectangle(S.VolumeBar.Left - kFrameMargin, S.VolumeBar.Top - kFrameMargin,
+                   kVolumeBarRightMax + kFrameMargin, S.VolumeBar.Bottom + kFrameMargin);
   Canvas.Pen.Color = clNone;
   Canvas.Brush.SetStyle(bsSolid);
   Canvas.Rectangle(S.VolumeBar.Left, S.VolumeBar.Top, S.VolumeBar.Right, S.VolumeBar.Bottom);

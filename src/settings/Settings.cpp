@@ -24,8 +24,9 @@ void LoadSettings(TForm1& Form1) {
   // 4. Unchecked: the hit sound keeps whatever it is given.
   Form1.DXWaveList1.Items.Find("boom").SetVolume(Ini.ReadInteger("options", "volume", 0));
   // 5.
-  S.VolumeBar.Right = Ini.ReadInteger("options", "v_right", 450);
-  if (S.VolumeBar.Right < 350 || S.VolumeBar.Right > 550) S.VolumeBar.Right = 450;
+  S.VolumeBar.Right = Ini.ReadInteger("options", "v_right", kVolumeBarRightDefault);
+  if (S.VolumeBar.Right < kVolumeBarRightMin || S.VolumeBar.Right > kVolumeBarRightMax)
+    S.VolumeBar.Right = kVolumeBarRightDefault;
   // 6.
   S.Sound3D = Ini.ReadBool("options", "3d_sound", true) ? 1 : 0;
 }

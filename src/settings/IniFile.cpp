@@ -143,7 +143,8 @@ Location Find(const std::string& content, const std::vector<Line>& lines, std::s
     where.lastLineOfSection = i;
     if (where.keyFound || trimmed.front() == ';') continue;
     const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos || !SameNameIgnoringCase(Trim(text.substr(0, equals)), key)) continue;
+    if (equals == std::string_view::npos) continue;
+    if (!SameNameIgnoringCase(Trim(text.substr(0, equals)), key)) continue;
     where.keyFound = true;
     where.valueBegin = lines[i].begin + equals + 1;
     where.valueEnd = lines[i].textEnd;

@@ -104,7 +104,8 @@ DecodeOutcome Decode(Decoder& decoder, const std::string& jpeg, bool lowColourSc
   }
   jpeg_decompress_struct* cinfo = &decoder.cinfo;
   jpeg_create_decompress(cinfo);
-  jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
+  jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
+               static_cast<unsigned long>(jpeg.size()));
   jpeg_read_header(cinfo, TRUE);
 
   const unsigned width = cinfo->image_width;

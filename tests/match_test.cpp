@@ -2,10 +2,15 @@
 // the computer opponent, the score text and the frame's pixels.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "match/Ball.h"
 #include "match/Computer.h"
 #include "match/MatchFrame.h"
 #include "support/game.h"
+#include "support/speakers.h"
 
 namespace brastelon {
 namespace {
@@ -21,6 +26,26 @@ struct Match : Game {
   explicit Match(GameOptions o = {}) : Game(std::move(o)) {
     S().GameScreen = kMatchScreen;
     S().PlayMode = 1;
+  }
+};
+
+// A match on a sound card pumped by hand: every hit starts a voice that
+// sounds until it is heard.
+struct HeardMatch {
+  explicit HeardMatch(const char* config = "") : g(Options(config)) {}
+  TWaveCollectionItem& Boom() { return g.Form->DXWaveList1.Items.Find("boom"); }
+  std::size_t Hits() { return Boom().VoiceCount(); }
+  // Where everything played so far was heard from.
+  char Side() { return testing::Side(testing::PlayOut(speakers, Boom().Wave().Frames() + 16)); }
+
+  testing::Speakers speakers;  // before the game, which opens it
+  Match g;
+
+ private:
+  GameOptions Options(const char* config) {
+    GameOptions o{config};
+    o.audio = std::make_unique<testing::SpeakerOutput>(speakers);
+    return o;
   }
 };
 
@@ -48,6 +73,47 @@ TEST(Paddles, LimitsKeepEachPaddleInItsHalf) {
     EXPECT_EQ(g.S().Player1.Y, c.wantP1.Y);
     EXPECT_EQ(g.S().Player2.X, c.wantP2.X);
     EXPECT_EQ(g.S().Player2.Y, c.wantP2.Y);
+  }
+}
+
+// The paddles after the resolution row of the options screen and the main
+// menu's two-player row, clicked as a player does: the next frame brings them
+// within the new field, and a ball beyond the new right edge is the left
+// player's point; in a larger field they reach its new limits.
+TEST(Paddles, LimitsFollowAResolutionChangedThroughTheOptions) {
+  struct Case {
+    const char* config;
+    TPlayer p1, p2;
+    TBall ball;
+    std::set<uint32_t> held;
+    int frames;
+    int wantW;
+    TPlayer wantP1, wantP2;
+    int wantScore1;
+  };
+  const Case cases[] = {
+      {k800, {367, 471}, {767, 471}, {700, 300, 0, 10, 0}, {}, 1, 640, {287, 351}, {607, 351}, 1},
+      {"", {287, 351}, {320, 351}, {0, 0, 1, 0, 0}, {vk::D, vk::S, vk::Right, vk::Down}, 160, 800, {367, 471},
+       {767, 471}, 0},
+  };
+  for (const Case& c : cases) {
+    Game g(GameOptions{c.config});
+    g.S().Player1 = c.p1;
+    g.S().Player2 = c.p2;
+    g.S().Ball = c.ball;
+    g.Click(100, 230);  // options
+    g.Click(100, 210);  // resolution
+    g.Click(100, 290);  // back
+    g.Click(100, 210);  // two players
+    ASSERT_EQ(g.S().GameScreen, kMatchScreen);
+    ASSERT_EQ(g.W(), c.wantW);
+    g.Input.Down = c.held;
+    g.Frames(c.frames);
+    EXPECT_EQ(g.S().Player1.X, c.wantP1.X) << c.wantW;
+    EXPECT_EQ(g.S().Player1.Y, c.wantP1.Y) << c.wantW;
+    EXPECT_EQ(g.S().Player2.X, c.wantP2.X) << c.wantW;
+    EXPECT_EQ(g.S().Player2.Y, c.wantP2.Y) << c.wantW;
+    EXPECT_EQ(g.S().Player1.Score, c.wantScore1) << c.wantW;
   }
 }
 
@@ -139,6 +205,98 @@ TEST(Ball, HitPanByTheBallsLeftEdge) {
     EXPECT_EQ(HitPan(c.x, c.w), c.pan) << c.x << " on " << c.w;
 }
 
+// The knock of a return in a whole match frame: with panning on, from the
+// side opposite the returning paddle, by the ball's left edge at the return;
+// with panning off, at the pan the sound last had.
+TEST(HitSound, PannedByTheBallWithPanningOnAndAsLastSetWithItOff) {
+  struct Case {
+    const char* config;
+    int sound3D, panBefore;
+    bool left;  // returned by the left paddle at X 0, else by the right one at the right edge
+    int32_t ballX;
+    int32_t wantPan;
+    char wantSide;
+  };
+  const Case cases[] = {
+      {"", 1, 0, true, 20, 6562, 'R'},  // -6562.5, the half to even
+      {"", 1, 0, false, 590, -5906, 'L'},
+      {k800, 1, 0, true, 20, 6650, 'R'},
+      {k800, 1, 0, false, 745, -6038, 'L'},  // -6037.5
+      {"", 1, -7000, true, 20, 6562, 'R'},   // the pan before plays no part
+      {"", 0, 0, true, 20, 0, 'C'},
+      {"", 0, -7000, true, 20, -7000, 'L'},  // as the last hit with panning on left it
+      {"", 0, 7000, false, 590, 7000, 'R'},
+  };
+  for (const Case& c : cases) {
+    HeardMatch m(c.config);
+    Match& g = m.g;
+    g.S().Sound3D = uint8_t(c.sound3D);
+    m.Boom().SetPan(c.panBefore);
+    g.S().Player1 = {0, 100, 0};
+    g.S().Player2 = {g.W() - 33, 100, 0};
+    g.S().Ball = {c.ballX, 150, 0, c.left ? -10 : 10, 0};
+    g.Frame();
+    const std::string what = std::to_string(g.W()) + " wide, ball at " + std::to_string(c.ballX) + ", 3d " +
+                             std::to_string(c.sound3D);
+    EXPECT_EQ(g.S().Ball.VX, c.left ? 10 : -10) << what;
+    EXPECT_EQ(m.Hits(), 1u) << what;
+    EXPECT_EQ(m.Boom().Pan(), c.wantPan) << what;
+    EXPECT_EQ(m.Side(), c.wantSide) << what;
+  }
+}
+
+// Face to face at the centre line, both paddles can return the ball in one
+// frame: each return knocks, and the two reversals leave VX as it was.
+TEST(HitSound, BothPaddlesReturningInOneFrameKnockTwice) {
+  struct Case {
+    int32_t vx, wantVX;
+    std::size_t hits;
+  };
+  for (const Case c : {Case{-10, -10, 2}, Case{10, -10, 1}}) {
+    HeardMatch m;
+    m.g.S().Player1 = {287, 100, 0};
+    m.g.S().Player2 = {320, 100, 0};
+    m.g.S().Ball = {300, 150, 0, c.vx, 0};
+    m.g.Frame();
+    EXPECT_EQ(m.g.S().Ball.VX, c.wantVX) << c.vx;
+    EXPECT_EQ(m.Hits(), c.hits) << c.vx;
+  }
+}
+
+// A ball resting on one paddle lies inside that paddle's reach and, with the
+// other paddle brought to the centre line, inside the other's too: it is
+// turned and knocks in every frame, and stays at rest. VX 0, as at the start
+// of a run, moves towards neither and is never turned.
+TEST(Ball, ARestingBallBetweenBothPaddlesIsTurnedInEveryFrame) {
+  struct Case {
+    uint8_t serve;
+    int32_t vx;
+    std::vector<std::size_t> hitsAfterEachFrame;
+    int32_t restX;
+  };
+  const Case cases[] = {
+      {1, 10, {1, 3, 5, 7}, 287 + 33 - 6},  // the right paddle turns it first
+      {1, -10, {2, 4, 6, 8}, 314},
+      {2, -10, {2, 4, 6, 8}, 320 - 29 + 5},
+      {2, 0, {0, 0, 0, 0}, 296},
+  };
+  for (const Case& c : cases) {
+    HeardMatch m;
+    Match& g = m.g;
+    g.S().Player1 = {287, 100, 0};
+    g.S().Player2 = {320, 100, 0};
+    g.S().Ball = {c.restX, 150, c.serve, c.vx, 0};
+    for (std::size_t f = 0; f < c.hitsAfterEachFrame.size(); ++f) {
+      g.Frame();
+      EXPECT_EQ(m.Hits(), c.hitsAfterEachFrame[f]) << "serve " << int(c.serve) << " vx " << c.vx << " frame " << f;
+      EXPECT_EQ(g.S().Ball.VX, c.vx == 0 ? 0 : -10) << "serve " << int(c.serve) << " frame " << f;
+      EXPECT_EQ(g.S().Ball.Serve, c.serve);
+      EXPECT_EQ(g.S().Ball.X, c.restX);
+      EXPECT_EQ(g.S().Ball.Y, 150);
+    }
+  }
+}
+
 TEST(Ball, WallsTurnTheVerticalSpeed) {
   struct Case {
     int32_t y, vy, want;
@@ -222,6 +380,38 @@ TEST(Computer, ServesAtOnceWithoutASecondDraw) {
   EXPECT_EQ(g.S().Ball.VY, 0);
   EXPECT_EQ(g.Random.Asked.size(), 3u);
   EXPECT_EQ(g.S().Ball.X, 583 - 10);
+}
+
+// After the left player's point the ball rests on the left paddle with the VX
+// it left the field with, towards the computer, so the computer follows it up
+// and down with the left paddle, 30 pixels of dead band behind.
+TEST(Computer, FollowsTheBallRestingOnTheLeftPaddle) {
+  struct Case {
+    uint32_t key;
+    int held, after;
+    int32_t wantYHeld, wantYAfter;
+  };
+  for (const Case c : {Case{vk::W, 20, 5, 96, 91}, Case{vk::S, 20, 5, 231, 236}}) {
+    Match g;
+    g.S().PlayMode = 0;
+    g.S().Player1 = {0, 176, 0};
+    g.S().Player2 = {607, 176, 0};
+    g.S().Ball = {650, 226, 0, 10, 0};  // beyond the right edge: the left player's point
+    g.Frame();
+    ASSERT_EQ(g.S().Player1.Score, 1);
+    ASSERT_EQ(g.S().Ball.Serve, 1);
+    ASSERT_EQ(g.S().Player2.Y, 176);  // the ball at 226 lay within the dead band
+    g.Hold({c.key});
+    g.Frames(c.held);
+    EXPECT_EQ(g.S().Ball.Y, g.S().Player1.Y + 50);
+    EXPECT_EQ(g.S().Player2.Y, c.wantYHeld) << char(c.key);
+    g.Release();
+    g.Frames(c.after);
+    EXPECT_EQ(g.S().Player2.Y, c.wantYAfter) << char(c.key);
+    EXPECT_EQ(g.S().Player2.X, 607);
+    EXPECT_EQ(g.S().Ball.Serve, 1);
+    EXPECT_EQ(g.S().Ball.VX, 10);
+  }
 }
 
 TEST(Computer, DriftsBackToTheRightEdge) {

@@ -13,44 +13,21 @@
 
 #include "platform/mixer.h"
 #include "support/game.h"
+#include "support/speakers.h"
 
 namespace brastelon {
 namespace {
 
 using testing::Game;
 using testing::GameOptions;
+using testing::Level;
+using testing::SpeakerOutput;
+using testing::Speakers;
 
 constexpr uint16_t kFill = 0x00C8;  // the menus' plain colour
 constexpr uint16_t kBand = 0x0475;  // the highlight over the plain colour: red 0, green 35, blue 21
 constexpr uint16_t kWhite = 0xFFFF;
 constexpr uint16_t kBlack = 0x0000;
-
-// A sound card pumped by hand: what the game plays is heard only when asked.
-struct Speakers {
-  AudioOutput::Callback fill;
-};
-
-class SpeakerOutput : public AudioOutput {
- public:
-  explicit SpeakerOutput(Speakers& s) : s_(s) {}
-  bool Open(int, int, Callback fill) override {
-    s_.fill = std::move(fill);
-    return true;
-  }
-  int Rate() const override { return s_.fill ? 22050 : 0; }
-  int Channels() const override { return s_.fill ? 2 : 0; }
-  void Lock() override {}
-  void Unlock() override {}
-  void Close() override { s_.fill = nullptr; }
-  std::string Error() const override { return ""; }
-
- private:
-  Speakers& s_;
-};
-
-struct Level {
-  int left = 0, right = 0;  // the loudest sample of each channel
-};
 
 // A game on the hand-pumped sound card, at the main menu, the pointer far from every row.
 class Menus : public ::testing::Test {
@@ -70,17 +47,7 @@ class Menus : public ::testing::Test {
   TWaveCollectionItem& Boom() { return g->Form->DXWaveList1.Items.Find("boom"); }
   std::size_t Plays() { return Boom().VoiceCount(); }  // each play not yet heard to its end starts a voice
   // Plays out everything started so far.
-  Level Heard() {
-    const std::size_t frames = Boom().Wave().Frames() + 16;
-    std::vector<std::int16_t> out(2 * frames);
-    speakers.fill(out.data(), frames);
-    Level level;
-    for (std::size_t i = 0; i < frames; ++i) {
-      level.left = std::max(level.left, std::abs(int(out[2 * i])));
-      level.right = std::max(level.right, std::abs(int(out[2 * i + 1])));
-    }
-    return level;
-  }
+  Level Heard() { return testing::PlayOut(speakers, Boom().Wave().Frames() + 16); }
   int RecordedPeak() {
     int peak = 0;
     for (std::int16_t s : Boom().Wave().Samples) peak = std::max(peak, std::abs(int(s)));

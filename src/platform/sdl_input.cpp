@@ -18,6 +18,15 @@ void SdlInput::Open() {
 bool SdlInput::KeyDown(uint32_t vk) {
   int n = 0;
   const Uint8* keys = SDL_GetKeyboardState(&n);
+  if (LetterKeys::LetterOrDigit(vk)) {
+    if (lettersStale_ && SDL_WasInit(SDL_INIT_VIDEO)) {
+      letters_ = ReadLetterKeys();
+      lettersStale_ = false;
+    }
+    for (int place : letters_.Places(vk))
+      if (place < n && keys[place]) return true;
+    return false;
+  }
   SDL_Scancode codes[2];
   for (int i = 0, k = ScancodesFor(vk, codes); i < k; ++i)
     if (codes[i] < n && keys[codes[i]]) return true;
@@ -39,7 +48,9 @@ JoystickReading SdlInput::Joystick() {
 }
 
 void SdlInput::HandleEvent(const SDL_Event& e) {
-  if (e.type == SDL_JOYDEVICEADDED && !joystick_) {
+  if (e.type == SDL_KEYMAPCHANGED || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) {
+    lettersStale_ = true;
+  } else if (e.type == SDL_JOYDEVICEADDED && !joystick_) {
     joystick_ = SDL_JoystickOpen(e.jdevice.which);  // a device index here
   } else if (e.type == SDL_JOYDEVICEREMOVED && joystick_ &&
              SDL_JoystickInstanceID(joystick_) == e.jdevice.which) {  // an instance id here

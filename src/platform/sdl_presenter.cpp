@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/picture_pointer.h"
 #include "platform/sdl_framebuffer.h"
 #include "platform/sdl_video.h"
 #include "platform/sdl_window.h"
@@ -43,6 +44,10 @@ std::vector<DisplayMode> SdlPresenter::Modes(DisplayMode requested) {
 }
 
 void SdlPresenter::SetMode(DisplayMode mode) {
+  // A new picture size keeps the pointer on the picture pixel it is over now
+  // (or the nearest one the new size has): the same place in the game's terms.
+  const bool resized = mode_.Width != 0 && !(mode == mode_);
+  const TPoint pointer = resized ? CursorPos() : TPoint{};
   if (!renderer_) {
     TargetFormat format;
     SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);
@@ -65,6 +70,7 @@ void SdlPresenter::SetMode(DisplayMode mode) {
   mode_ = mode;
   scaledFor_ = nullptr;
   shown_.Forget();
+  if (resized) MovePointerTo(PicturePixel(pointer.X, pointer.Y, mode_));
 }
 
 void SdlPresenter::Present(const Surface& picture) {
@@ -155,9 +161,21 @@ TPoint SdlPresenter::CursorPos() {
   SDL_GetMouseState(&wx, &wy);
   float lx = 0, ly = 0;
   WindowToLogical(wx, wy, lx, ly);
-  const int x = std::clamp(int(std::floor(lx)), 0, std::max(mode_.Width - 1, 0));
-  const int y = std::clamp(int(std::floor(ly)), 0, std::max(mode_.Height - 1, 0));
-  return {x, y};
+  return PicturePixel(lx, ly, mode_);
+}
+
+std::optional<SdlPresenter::PicturePoint> SdlPresenter::PointOnPicture(Uint32 windowID, int x, int y) {
+  if (!window_ || windowID != SDL_GetWindowID(window_)) return std::nullopt;
+  float lx = 0, ly = 0;
+  WindowToLogical(x, y, lx, ly);
+  return PicturePoint{lx, ly, OnPicture(lx, ly, mode_)};
+}
+
+void SdlPresenter::MovePointerTo(TPoint pixel) {
+  if (!window_ || SDL_GetMouseFocus() != window_) return;  // the pointer is elsewhere: left alone
+  int wx = 0, wy = 0;
+  LogicalToWindow(float(pixel.X) + 0.5f, float(pixel.Y) + 0.5f, wx, wy);
+  SDL_WarpMouseInWindow(window_, wx, wy);
 }
 
 Letterbox SdlPresenter::Box() {

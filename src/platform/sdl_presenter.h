@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/display.h"
@@ -37,16 +38,26 @@ class SdlPresenter final : public Presenter {
   // The window losing the screen or being shown again, and the renderer losing its pictures.
   void HandleEvent(const SDL_Event& e);
 
-  // A window point in picture pixels (outside the picture on the bars), and back.
-  void WindowToLogical(int windowX, int windowY, float& pictureX, float& pictureY);
-  void LogicalToWindow(float pictureX, float pictureY, int& windowX, int& windowY);
+  // Where a point of a window lies in the picture, in picture pixels
+  // (fractional, beyond the picture's edges in the bars beside it), and
+  // whether it lies on the picture; none for a point of another window.
+  struct PicturePoint {
+    double X = 0, Y = 0;
+    bool OnPicture = false;
+  };
+  std::optional<PicturePoint> PointOnPicture(Uint32 windowID, int x, int y);
 
  private:
   bool MakeWindow();
+  // Moves the system pointer onto this picture pixel, while it is over the window.
+  void MovePointerTo(TPoint pixel);
   void PresentIntoFramebuffer(const Surface& picture);
   void PresentWithRenderer(const Surface& picture);
   void Upload(const Surface& picture, const TRect& rect);
+  // Where the picture lies in the window, and a window point in picture pixels and back.
   Letterbox Box();
+  void WindowToLogical(int windowX, int windowY, float& pictureX, float& pictureY);
+  void LogicalToWindow(float pictureX, float pictureY, int& windowX, int& windowY);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;  // null: the picture goes into the window's framebuffer

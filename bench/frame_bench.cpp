@@ -1,37 +1,42 @@
-// One frame of the match and of the main menu at 800x600, from the fill to the
-// flip's upload, against a plain copy of one 800x600 16-bit frame.
+// One frame of the match and of the main menu at 800x600 against a plain copy
+// of one 800x600 16-bit frame: the drawing alone, and the drawing with the
+// flip's search for what changed since the last shown frame (what the
+// presenter does before anything goes to the screen).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "app/Form1.h"
+#include "platform/shown_picture.h"
 #include "support/fakes.h"
 #include "support/files.h"
 
 namespace brastelon {
 namespace {
 
-// Takes each shown frame as the presenter's texture upload does: row by row into its own memory.
-class UploadScreen : public testing::FakeScreen {
+// Takes each shown frame as the presenter does: compared with the last one,
+// the changed parts kept. With `search` off it takes nothing.
+class BenchScreen : public testing::FakeScreen {
  public:
-  std::vector<uint8_t> Texture;
+  bool Search = true;
+  ShownPicture Shown;
+  std::size_t Changes = 0;
   void Present(const Surface& picture) override {
-    const std::size_t row = std::size_t(picture.Width()) * 2;
-    Texture.resize(row * std::size_t(picture.Height()));
-    for (int y = 0; y < picture.Height(); ++y) std::memcpy(Texture.data() + row * std::size_t(y), picture.Row(y), row);
+    if (Search) Changes += Shown.Take(picture.Row(0), picture.Width(), picture.Height(), picture.PitchBytes() / 2).size();
   }
 };
 
 struct BenchGame {
   testing::TempFolder folder;
-  UploadScreen screen;
+  BenchScreen screen;
   testing::FakeInput input;
   testing::ScriptedRandom random;
   TApplication application;
   std::unique_ptr<TForm1> form;
 
-  BenchGame() {
+  explicit BenchGame(bool search) {
+    screen.Search = search;
     testing::WriteJpeg(folder / "wallpaper.jpg", 800, 600,
                        [](int x, int y) { return testing::Rgb{uint8_t(x), uint8_t(y), uint8_t(x ^ y)}; });
     testing::WriteFile(folder / "Config.ini", "[options]\r\nresolution=1\r\n");
@@ -42,20 +47,28 @@ struct BenchGame {
   }
 };
 
-void BM_MatchFrame(benchmark::State& state) {
-  BenchGame g;
+// A one-player match: the computer serves and plays, the ball flies, points fall.
+void Match(benchmark::State& state, bool search) {
+  BenchGame g(search);
   g.form->State.GameScreen = kMatchScreen;
-  g.form->State.PlayMode = 1;  // the ball stays at rest: every frame alike
   for (auto _ : state) g.form->TimerTimer(1);
+  state.counters["points"] = double(g.form->State.Player2.Score);
 }
+void BM_MatchFrame(benchmark::State& state) { Match(state, true); }
+void BM_MatchFrameDrawing(benchmark::State& state) { Match(state, false); }
 BENCHMARK(BM_MatchFrame);
+BENCHMARK(BM_MatchFrameDrawing);
 
-void BM_MainMenuFrame(benchmark::State& state) {
-  BenchGame g;
-  g.screen.Cursor = {300, 190};  // over the first row: the blended band is drawn
+// The main menu with the pointer on the first row: the portrait drifts, the band is drawn.
+void Menu(benchmark::State& state, bool search) {
+  BenchGame g(search);
+  g.screen.Cursor = {300, 190};
   for (auto _ : state) g.form->TimerTimer(1);
 }
+void BM_MainMenuFrame(benchmark::State& state) { Menu(state, true); }
+void BM_MainMenuFrameDrawing(benchmark::State& state) { Menu(state, false); }
 BENCHMARK(BM_MainMenuFrame);
+BENCHMARK(BM_MainMenuFrameDrawing);
 
 void BM_PlainFrameCopy(benchmark::State& state) {
   std::vector<uint8_t> from(800 * 600 * 2, 7), to(800 * 600 * 2);

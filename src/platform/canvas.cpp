@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace brastelon {
 
@@ -66,7 +67,46 @@ uint16_t CanvasColorTo565(TColor color) {
   return To565(GetRValue(color), GetGValue(color), GetBValue(color));
 }
 
-TCanvas::TCanvas(Surface& surface, int pixelsPerInch) : surface_(surface), pixelsPerInch_(pixelsPerInch) {}
+// The font's renderings of the last few texts drawn, converted for mixing.
+struct TCanvas::RenderedTexts {
+  static constexpr std::size_t kKept = 4;
+  struct Entry {
+    TTF_Font* Font;
+    uint32_t Colour;
+    std::string Text;
+    SDL_Surface* Argb;
+    uint64_t LastUse;
+  };
+  std::vector<Entry> Entries;
+  uint64_t Uses = 0;
+
+  ~RenderedTexts() {
+    for (Entry& e : Entries) SDL_FreeSurface(e.Argb);
+  }
+  SDL_Surface* Find(TTF_Font* font, uint32_t colour, std::string_view text) {
+    for (Entry& e : Entries)
+      if (e.Font == font && e.Colour == colour && e.Text == text) {
+        e.LastUse = ++Uses;
+        return e.Argb;
+      }
+    return nullptr;
+  }
+  // Kept in place of the one unused longest.
+  void Keep(TTF_Font* font, uint32_t colour, std::string_view text, SDL_Surface* argb) {
+    if (Entries.size() == kKept) {
+      auto oldest = std::min_element(Entries.begin(), Entries.end(),
+                                     [](const Entry& a, const Entry& b) { return a.LastUse < b.LastUse; });
+      SDL_FreeSurface(oldest->Argb);
+      Entries.erase(oldest);
+    }
+    Entries.push_back({font, colour, std::string(text), argb, ++Uses});
+  }
+};
+
+TCanvas::TCanvas(Surface& surface, int pixelsPerInch)
+    : surface_(surface), pixelsPerInch_(pixelsPerInch), texts_(std::make_unique<RenderedTexts>()) {}
+
+TCanvas::~TCanvas() = default;
 
 int TCanvas::FontPixelHeight() const {
   return static_cast<int>(std::nearbyint(double(Font.Size) * pixelsPerInch_ / 72.0));
@@ -101,11 +141,16 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
   TTF_Font* font = OpenFont(Font.Name, FontPixelHeight());
   if (!font) return;
   const SDL_Color color{GetRValue(Font.Color), GetGValue(Font.Color), GetBValue(Font.Color), 255};
-  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, std::string(text).c_str(), color);
-  if (!glyphs) return;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(glyphs);
-  if (!argb) return;
+  const bool keep = DrawingShortcuts();
+  SDL_Surface* argb = keep ? texts_->Find(font, Font.Color, text) : nullptr;
+  if (!argb) {
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, std::string(text).c_str(), color);
+    if (!glyphs) return;
+    argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(glyphs);
+    if (!argb) return;
+    if (keep) texts_->Keep(font, Font.Color, text, argb);
+  }
   if (Brush.Style() != bsClear) {
     const uint16_t fill = CanvasColorTo565(Brush.Color);
     for (int row = std::max(y, 0); row < std::min(y + argb->h, surface_.Height()); ++row)
@@ -129,7 +174,7 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
       dst[dx] = To565(uint8_t(r), uint8_t(g), uint8_t(b));
     }
   }
-  SDL_FreeSurface(argb);
+  if (!keep) SDL_FreeSurface(argb);
 }
 
 }  // namespace brastelon

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,9 @@ struct TFont {
 class TCanvas {
  public:
   TCanvas(Surface& surface, int pixelsPerInch);
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
 
   TPen Pen;
   TBrush Brush;
@@ -47,7 +51,9 @@ class TCanvas {
   // outline in the pen, the inside in the brush unless the brush is clear.
   void Rectangle(int left, int top, int right, int bottom);
   // Text with its top-left corner at (x, y) in the font's colour; on a solid
-  // brush the text's box is filled with the brush colour first.
+  // brush the text's box is filled with the brush colour first. The font's
+  // rendering of a text is kept while the same text is drawn again (a score
+  // changes once a point), so only its mixing into the surface is redone.
   void TextOut(int x, int y, std::string_view text);
   void Release() { held_ = false; }
   bool Held() const { return held_; }
@@ -56,9 +62,12 @@ class TCanvas {
   int FontPixelHeight() const;
 
  private:
+  struct RenderedTexts;
+
   Surface& surface_;
   int pixelsPerInch_;
   bool held_ = false;
+  std::unique_ptr<RenderedTexts> texts_;
 };
 
 // The surface pixel of a canvas colour. The none colour is drawn as its low

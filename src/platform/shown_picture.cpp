@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/pixel_rows.h"
+
 namespace brastelon {
 
 const std::vector<TRect>& ShownPicture::Take(const uint16_t* pixels, int width, int height, int pitch) {
@@ -30,11 +32,7 @@ const std::vector<TRect>& ShownPicture::Take(const uint16_t* pixels, int width, 
       const uint16_t* row = pixels + std::ptrdiff_t(y) * pitch;
       uint16_t* was = shown_.data() + std::size_t(y) * std::size_t(width);
       if (std::memcmp(row, was, rowBytes) == 0) continue;
-      for (int t = 0; t < tiles; ++t) {
-        if (changedTiles_[std::size_t(t)]) continue;
-        const int x = t * kTileWidth, n = std::min(kTileWidth, width - x);
-        if (std::memcmp(row + x, was + x, std::size_t(n) * sizeof(uint16_t)) != 0) changedTiles_[std::size_t(t)] = 1;
-      }
+      MarkChangedTiles(row, was, width, kTileWidth, changedTiles_.data());
       std::memcpy(was, row, rowBytes);
       if (first < 0) first = y;
       last = y;

@@ -10,6 +10,12 @@ struct SDL_Surface;
 
 namespace brastelon {
 
+// Work the drawing may leave out because no shown pixel depends on it: a fill
+// whose pixels opaque drawing covers next, text rendered again unchanged. On
+// unless turned off (the tests compare frames drawn both ways).
+bool DrawingShortcuts();
+void SetDrawingShortcuts(bool on);
+
 // A drawing surface in the display's 16-bit 5-6-5 pixel format.
 class Surface {
  public:
@@ -28,7 +34,9 @@ class Surface {
   const uint16_t* Row(int y) const;
   int PitchBytes() const;
 
-  // Stores the raw value, unconverted, into every pixel.
+  // Stores the raw value, unconverted, into every pixel. The pixels are
+  // written when they are next read or drawn on, and those an opaque
+  // surface's drawing covers first are never written.
   void Fill(uint16_t raw);
   // Pixels of this value are skipped when the surface is drawn.
   void SetColorKey(uint16_t key);
@@ -41,10 +49,22 @@ class Surface {
   // on 8-bit channels whose low bits are zero.
   void DrawBlendedTo(Surface& dest, TRect rect, int alpha) const;
 
-  SDL_Surface* Sdl() const { return surface_; }
+  // Whether the surface has a colour key: it covers all it is drawn over when not.
+  bool Keyed() const { return keyed_; }
 
  private:
+  // A row's pixels, pending fill or not.
+  uint16_t* RawRow(int y) const;
+  // A fill still pending goes into the pixels.
+  void Settle() const;
+  // The pending fill where an opaque copy of w x h at (x, y) will not cover it.
+  void FillAround(int x, int y, int w, int h);
+
   SDL_Surface* surface_ = nullptr;
+  bool keyed_ = false;
+  uint16_t key_ = 0;
+  mutable bool fillPending_ = false;
+  uint16_t fillValue_ = 0;
 };
 
 }  // namespace brastelon

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace brastelon::testing {
@@ -21,10 +22,9 @@ void FakeScreen::Acquire() {
 
 void FakeScreen::Present(const Surface& picture) {
   ++Presents;
-  LastShown.assign(std::size_t(picture.Width()) * std::size_t(picture.Height()), 0);
-  for (int y = 0; y < picture.Height(); ++y)
-    for (int x = 0; x < picture.Width(); ++x)
-      LastShown[std::size_t(y) * std::size_t(picture.Width()) + std::size_t(x)] = picture.Pixel(x, y);
+  const std::size_t w = std::size_t(picture.Width());
+  LastShown.resize(w * std::size_t(picture.Height()));
+  for (int y = 0; y < picture.Height(); ++y) std::copy_n(picture.Row(y), w, LastShown.begin() + std::ptrdiff_t(w * std::size_t(y)));
 }
 
 }  // namespace brastelon::testing

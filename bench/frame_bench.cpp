@@ -23,7 +23,7 @@ class BenchScreen : public testing::FakeScreen {
   ShownPicture Shown;
   std::size_t Changes = 0;
   void Present(const Surface& picture) override {
-    if (Search) Changes += Shown.Take(picture.Row(0), picture.Width(), picture.Height(), picture.PitchBytes() / 2).size();
+    if (Search) Changes += Shown.Take(picture).size();
   }
 };
 

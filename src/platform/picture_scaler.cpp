@@ -45,14 +45,25 @@ void MapAxis(int from, int to, std::vector<int>& source, std::vector<int>& first
   for (int p = from - 1; p >= 0; --p) first[std::size_t(p)] = std::min(first[std::size_t(p)], first[std::size_t(p) + 1]);
 }
 
+// Whether the format keeps a 5-6-5 pixel as it is.
+bool Plain565(const TargetFormat& f) {
+  if (f.BytesPerPixel != 2) return false;
+  for (uint32_t v = 0; v < 32; ++v)
+    if (f.Red[v] != v << 11 || f.Blue[v] != v) return false;
+  for (uint32_t v = 0; v < 64; ++v)
+    if (f.Green[v] != v << 5) return false;
+  return true;
+}
+
 template <typename Pixel>
-void ScaleRows(const PictureScaler& s, const uint16_t* picture, int picturePitch, const TRect& pictureRect,
-               const TRect& window, uint8_t* target, int targetPitchBytes, const TargetFormat& f,
+void ScaleRows(const Letterbox& box, const uint16_t* picture, int picturePitch, const TRect& pictureRect,
+               const TRect& window, uint8_t* target, int targetPitchBytes, const TargetFormat& f, bool plain,
                const std::vector<int>& sourceX, const std::vector<int>& sourceY, std::vector<uint32_t>& converted) {
-  const Letterbox& box = s.Box();
   const int x0 = pictureRect.Left, n = pictureRect.Right - pictureRect.Left;
+  const int w = window.Right - window.Left;
+  const bool sameWidth = w == n;  // 1:1 across: each window column shows its own picture column
   converted.resize(std::size_t(std::max(n, 0)));
-  const std::size_t rowBytes = std::size_t(window.Right - window.Left) * sizeof(Pixel);
+  const std::size_t rowBytes = std::size_t(w) * sizeof(Pixel);
   int previousSource = -1;
   const uint8_t* previousRow = nullptr;
   for (int wy = window.Top; wy < window.Bottom; ++wy) {
@@ -63,13 +74,22 @@ void ScaleRows(const PictureScaler& s, const uint16_t* picture, int picturePitch
       continue;
     }
     const uint16_t* in = picture + std::ptrdiff_t(sy) * picturePitch + x0;
-    for (int i = 0; i < n; ++i) {
-      const uint16_t p = in[i];
-      converted[std::size_t(i)] = f.Red[p >> 11] | f.Green[(p >> 5) & 63] | f.Blue[p & 31];
-    }
     auto* px = reinterpret_cast<Pixel*>(out);
-    const int* sx = sourceX.data() + (window.Left - box.X);
-    for (int wx = 0, w = window.Right - window.Left; wx < w; ++wx) px[wx] = Pixel(converted[std::size_t(sx[wx] - x0)]);
+    if (sameWidth && plain) {
+      std::memcpy(out, in, rowBytes);
+    } else if (sameWidth) {
+      for (int i = 0; i < n; ++i) {
+        const uint16_t p = in[i];
+        px[i] = Pixel(f.Red[p >> 11] | f.Green[(p >> 5) & 63] | f.Blue[p & 31]);
+      }
+    } else {
+      for (int i = 0; i < n; ++i) {
+        const uint16_t p = in[i];
+        converted[std::size_t(i)] = f.Red[p >> 11] | f.Green[(p >> 5) & 63] | f.Blue[p & 31];
+      }
+      const int* sx = sourceX.data() + (window.Left - box.X);
+      for (int wx = 0; wx < w; ++wx) px[wx] = Pixel(converted[std::size_t(sx[wx] - x0)]);
+    }
     previousSource = sy;
     previousRow = out;
   }
@@ -83,6 +103,7 @@ void PictureScaler::Set(int windowW, int windowH, int pictureW, int pictureH, co
   pictureW_ = pictureW;
   pictureH_ = pictureH;
   format_ = format;
+  plain_ = Plain565(format);
   box_ = FitPicture(windowW, windowH, pictureW, pictureH);
   MapAxis(pictureW, box_.W, sourceX_, firstX_);
   MapAxis(pictureH, box_.H, sourceY_, firstY_);
@@ -101,11 +122,11 @@ void PictureScaler::Scale(const uint16_t* picture, int picturePitch, const TRect
   const TRect window = WindowRect(pictureRect);
   if (window.Left >= window.Right || window.Top >= window.Bottom) return;
   if (format_.BytesPerPixel == 2)
-    ScaleRows<uint16_t>(*this, picture, picturePitch, pictureRect, window, target, targetPitchBytes, format_, sourceX_,
-                        sourceY_, converted_);
+    ScaleRows<uint16_t>(box_, picture, picturePitch, pictureRect, window, target, targetPitchBytes, format_, plain_,
+                        sourceX_, sourceY_, converted_);
   else
-    ScaleRows<uint32_t>(*this, picture, picturePitch, pictureRect, window, target, targetPitchBytes, format_, sourceX_,
-                        sourceY_, converted_);
+    ScaleRows<uint32_t>(box_, picture, picturePitch, pictureRect, window, target, targetPitchBytes, format_, false,
+                        sourceX_, sourceY_, converted_);
 }
 
 std::vector<TRect> PictureScaler::Bars() const {

@@ -13,14 +13,16 @@ PIXEL_LOOP void FillRow(uint16_t* __restrict dst, int n, uint16_t value) {
   for (int i = 0; i < n; ++i) dst[i] = value;
 }
 
-PIXEL_LOOP void MarkChangedTiles(const uint16_t* __restrict row, const uint16_t* __restrict was, int n, int tile,
+PIXEL_LOOP bool MarkChangedTiles(const uint16_t* __restrict row, const uint16_t* __restrict was, int n, int tile,
                                  uint8_t* changed) {
+  bool any = false;
   for (int x = 0, t = 0; x < n; x += tile, ++t) {
     const int end = x + tile < n ? x + tile : n;
     unsigned differ = 0;
     for (int i = x; i < end; ++i) differ |= unsigned(row[i] ^ was[i]);
-    if (differ) changed[t] = 1;
+    if (differ) changed[t] = 1, any = true;
   }
+  return any;
 }
 
 PIXEL_LOOP void CopyKeyedRow(uint16_t* __restrict dst, const uint16_t* __restrict src, int n, uint16_t key) {

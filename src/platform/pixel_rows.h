@@ -10,8 +10,9 @@ namespace brastelon {
 void FillRow(uint16_t* dst, int n, uint16_t value);
 
 // Marks in `changed` (one flag a tile) each tile of `tile` pixels in which the
-// two rows of n pixels differ, leaving the other flags as they are.
-void MarkChangedTiles(const uint16_t* row, const uint16_t* was, int n, int tile, uint8_t* changed);
+// two rows of n pixels differ, leaving the other flags as they are; whether
+// any did.
+bool MarkChangedTiles(const uint16_t* row, const uint16_t* was, int n, int tile, uint8_t* changed);
 
 // dst = src except where src holds the key.
 void CopyKeyedRow(uint16_t* dst, const uint16_t* src, int n, uint16_t key);

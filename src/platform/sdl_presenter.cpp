@@ -94,7 +94,7 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture) {
     scaledH_ = framebuffer->h;
     shown_.Forget();
   }
-  const std::vector<TRect>& changes = shown_.Take(picture.Row(0), picture.Width(), picture.Height(), picture.PitchBytes() / 2);
+  const std::vector<TRect>& changes = shown_.Take(picture);
   if (SDL_MUSTLOCK(framebuffer)) SDL_LockSurface(framebuffer);
   auto* pixels = static_cast<uint8_t*>(framebuffer->pixels);
   if (shown_.Whole())
@@ -116,7 +116,7 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture) {
 
 // The changed parts uploaded into the texture, which the renderer scales to the screen.
 void SdlPresenter::PresentWithRenderer(const Surface& picture) {
-  for (const TRect& r : shown_.Take(picture.Row(0), picture.Width(), picture.Height(), picture.PitchBytes() / 2))
+  for (const TRect& r : shown_.Take(picture))
     Upload(picture, r);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

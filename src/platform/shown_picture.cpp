@@ -7,35 +7,77 @@
 
 namespace brastelon {
 
+const std::vector<TRect>& ShownPicture::Take(const Surface& picture) {
+  return TakeFrom(
+      picture.Width(), picture.Height(), [&](int y) { return picture.Row(y); },
+      [&](int tx, int ty) { return picture.Tile(tx, ty); });
+}
+
 const std::vector<TRect>& ShownPicture::Take(const uint16_t* pixels, int width, int height, int pitch) {
+  return TakeFrom(
+      width, height, [&](int y) { return pixels + std::ptrdiff_t(y) * pitch; }, [](int, int) { return TileContent{}; });
+}
+
+template <typename Rows, typename Tiles>
+const std::vector<TRect>& ShownPicture::TakeFrom(int width, int height, const Rows& rowAt, const Tiles& tileAt) {
   changes_.clear();
   const std::size_t rowBytes = std::size_t(width) * sizeof(uint16_t);
+  const int tiles = (width + kTileWidth - 1) / kTileWidth, bands = (height + kTileHeight - 1) / kTileHeight;
+  auto shownRow = [&](int y) { return shown_.data() + std::size_t(y) * std::size_t(width); };
+  auto shownTile = [&](int tx, int ty) -> TileContent& { return shownTiles_[std::size_t(ty) * std::size_t(tiles) + std::size_t(tx)]; };
   if (forgotten_ || width != width_ || height != height_) {
     width_ = width;
     height_ = height;
     shown_.resize(std::size_t(width) * std::size_t(height));
-    for (int y = 0; y < height; ++y)
-      std::memcpy(shown_.data() + std::size_t(y) * std::size_t(width), pixels + std::ptrdiff_t(y) * pitch, rowBytes);
+    shownTiles_.resize(std::size_t(tiles) * std::size_t(bands));
+    for (int y = 0; y < height; ++y) std::memcpy(shownRow(y), rowAt(y), rowBytes);
+    for (int ty = 0; ty < bands; ++ty)
+      for (int tx = 0; tx < tiles; ++tx) shownTile(tx, ty) = tileAt(tx, ty);
     forgotten_ = false;
     whole_ = true;
     if (width > 0 && height > 0) changes_.push_back({0, 0, width, height});
     return changes_;
   }
   whole_ = false;
-  const int tiles = (width + kTileWidth - 1) / kTileWidth;
+  check_.assign(std::size_t(tiles), 0);
   changedTiles_.assign(std::size_t(tiles), 0);
   open_.clear();  // the band above's rectangles, which this band may lengthen
-  for (int top = 0; top < height; top += kTileHeight) {
-    const int bottom = std::min(top + kTileHeight, height);
+  for (int ty = 0; ty < bands; ++ty) {
+    const int top = ty * kTileHeight, bottom = std::min(top + kTileHeight, height);
+    // Tiles known to hold what was shown are left out.
+    int checked = 0;
+    for (int tx = 0; tx < tiles; ++tx) {
+      const TileContent now = tileAt(tx, ty);
+      TileContent& was = shownTile(tx, ty);
+      check_[std::size_t(tx)] = !(now.Known() && now == was);
+      checked += check_[std::size_t(tx)];
+      was = now;
+    }
     int first = -1, last = -1;  // the band's changed rows
-    for (int y = top; y < bottom; ++y) {
-      const uint16_t* row = pixels + std::ptrdiff_t(y) * pitch;
-      uint16_t* was = shown_.data() + std::size_t(y) * std::size_t(width);
-      if (std::memcmp(row, was, rowBytes) == 0) continue;
-      MarkChangedTiles(row, was, width, kTileWidth, changedTiles_.data());
-      std::memcpy(was, row, rowBytes);
-      if (first < 0) first = y;
-      last = y;
+    for (int y = top; checked > 0 && y < bottom; ++y) {
+      const uint16_t* row = rowAt(y);
+      uint16_t* was = shownRow(y);
+      bool differs = false;
+      if (checked == tiles) {
+        differs = std::memcmp(row, was, rowBytes) != 0;
+        if (differs) MarkChangedTiles(row, was, width, kTileWidth, changedTiles_.data());
+      } else {
+        for (int tx = 0; tx < tiles;) {  // runs of tiles to compare
+          if (!check_[std::size_t(tx)]) {
+            ++tx;
+            continue;
+          }
+          int end = tx;
+          while (end < tiles && check_[std::size_t(end)]) ++end;
+          const int x = tx * kTileWidth, n = std::min(end * kTileWidth, width) - x;
+          differs = MarkChangedTiles(row + x, was + x, n, kTileWidth, changedTiles_.data() + tx) || differs;
+          tx = end;
+        }
+      }
+      if (differs) {
+        if (first < 0) first = y;
+        last = y;
+      }
     }
     band_.clear();
     for (int t = 0; first >= 0 && t < tiles;) {
@@ -45,7 +87,10 @@ const std::vector<TRect>& ShownPicture::Take(const uint16_t* pixels, int width, 
       }
       int end = t;
       while (end < tiles && changedTiles_[std::size_t(end)]) changedTiles_[std::size_t(end++)] = 0;
-      TRect r{t * kTileWidth, first, std::min(end * kTileWidth, width), last + 1};
+      const int left = t * kTileWidth, right = std::min(end * kTileWidth, width);
+      for (int y = top; y < bottom; ++y)
+        std::memcpy(shownRow(y) + left, rowAt(y) + left, std::size_t(right - left) * sizeof(uint16_t));
+      TRect r{left, first, right, last + 1};
       // The same columns' rectangle of the band above, ending where this one begins, grows down instead.
       for (TRect& a : open_)
         if (a.Left == r.Left && a.Right == r.Right && a.Bottom == r.Top) {

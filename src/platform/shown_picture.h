@@ -2,36 +2,44 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/surface.h"
 #include "platform/types.h"
 
 namespace brastelon {
 
 // The picture last shown on the screen, kept to find what a new picture
 // changes: the picture is compared with it in tiles, and the changed tiles
-// come back as a few rectangles, so only they need to reach the screen.
+// come back as a few rectangles, so only they need to reach the screen. A
+// tile that the drawing knows to hold what the shown tile held is not compared.
 class ShownPicture {
  public:
-  static constexpr int kTileWidth = 32;
-  static constexpr int kTileHeight = 16;
+  static constexpr int kTileWidth = brastelon::kTileWidth;
+  static constexpr int kTileHeight = brastelon::kTileHeight;
 
   // Nothing counts as shown: the next Take gives the whole picture.
   void Forget() { forgotten_ = true; }
 
-  // Compares the picture (5-6-5 pixels, `pitch` pixels from row to row) with
-  // the last shown one and keeps it as the shown one. The result: the
-  // rectangles that changed (right and bottom exclusive), none when nothing
-  // did; the whole picture when it was forgotten or its size changed.
+  // Compares the picture with the last shown one and keeps it as the shown
+  // one. The result: the rectangles that changed (right and bottom
+  // exclusive), none when nothing did; the whole picture when it was
+  // forgotten or its size changed.
+  const std::vector<TRect>& Take(const Surface& picture);
+  // The same for 5-6-5 pixels, `pitch` pixels from row to row, every tile compared.
   const std::vector<TRect>& Take(const uint16_t* pixels, int width, int height, int pitch);
 
   // Whether the last Take gave the whole picture.
   bool Whole() const { return whole_; }
 
  private:
+  template <typename Rows, typename Tiles>
+  const std::vector<TRect>& TakeFrom(int width, int height, const Rows& rowAt, const Tiles& tileAt);
+
   std::vector<uint16_t> shown_;
+  std::vector<TileContent> shownTiles_;  // what the drawing knew of each shown tile
   int width_ = 0, height_ = 0;
   bool forgotten_ = true;
   bool whole_ = false;
-  std::vector<uint8_t> changedTiles_;  // one band's tiles
+  std::vector<uint8_t> check_, changedTiles_;  // one band's tiles
   std::vector<TRect> open_, band_;
   std::vector<TRect> changes_;
 };

@@ -13,6 +13,7 @@ namespace brastelon {
 
 namespace {
 bool shortcuts = true;
+uint32_t surfacesMade = 0;
 }  // namespace
 
 bool DrawingShortcuts() { return shortcuts; }
@@ -21,7 +22,12 @@ void SetDrawingShortcuts(bool on) { shortcuts = on; }
 Surface::Surface(int width, int height) {
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 16, SDL_PIXELFORMAT_RGB565);
   if (!surface_) throw PlatformError(Format("%s cannot be made", "Surface"));
-  SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+  id_ = ++surfacesMade;
+  tilesAcross_ = (Width() + kTileWidth - 1) / kTileWidth;
+  tilesDown_ = (Height() + kTileHeight - 1) / kTileHeight;
+  tiles_.assign(std::size_t(tilesAcross_) * std::size_t(tilesDown_), TileContent{});
+  tileGeneration_.assign(tiles_.size(), 0);
+  bandGeneration_.assign(std::size_t(tilesDown_), 0);
 }
 
 Surface::Surface(const Picture& picture) : Surface(picture.Width, picture.Height) {
@@ -43,40 +49,58 @@ uint16_t* Surface::RawRow(int y) const {
 }
 
 uint16_t* Surface::Row(int y) {
-  Settle();
-  return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(surface_->pixels) + std::ptrdiff_t(y) * surface_->pitch);
+  SettleBand(y / kTileHeight);
+  Forget(y / kTileHeight);
+  Changed();
+  return RawRow(y);
 }
 const uint16_t* Surface::Row(int y) const {
-  Settle();
-  return reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(surface_->pixels) +
-                                           std::ptrdiff_t(y) * surface_->pitch);
+  SettleBand(y / kTileHeight);
+  return RawRow(y);
 }
 uint16_t Surface::Pixel(int x, int y) const { return Row(y)[x]; }
 void Surface::SetPixel(int x, int y, uint16_t value) { Row(y)[x] = value; }
 
 void Surface::Fill(uint16_t raw) {
+  Changed();
   fillValue_ = raw;
-  fillPending_ = true;
-  if (!shortcuts) Settle();
+  ++fillGeneration_;
+  if (!shortcuts) SettleAll();
 }
 
-void Surface::Settle() const {
-  if (!fillPending_) return;
-  fillPending_ = false;
-  for (int y = 0; y < Height(); ++y) FillRow(RawRow(y), Width(), fillValue_);
+void Surface::SettleTile(int tx, int ty) const {
+  const std::size_t i = TileIndex(tx, ty);
+  if (tileGeneration_[i] == fillGeneration_) return;
+  tileGeneration_[i] = fillGeneration_;
+  const TileContent filled{TileContent::Filled, fillValue_};
+  if (shortcuts && tiles_[i] == filled) return;  // it holds the value already
+  tiles_[i] = shortcuts ? filled : TileContent{};
+  const int left = tx * kTileWidth, n = std::min(kTileWidth, Width() - left);
+  for (int y = ty * kTileHeight, bottom = std::min(y + kTileHeight, Height()); y < bottom; ++y)
+    FillRow(RawRow(y) + left, n, fillValue_);
 }
 
-void Surface::FillAround(int x, int y, int w, int h) {
-  fillPending_ = false;
-  auto fill = [&](int left, int top, int right, int bottom) {
-    if (left < right)
-      for (int row = top; row < bottom; ++row) FillRow(RawRow(row) + left, right - left, fillValue_);
-  };
-  const int W = Width(), H = Height();
-  fill(0, 0, W, y);
-  fill(0, y + h, W, H);
-  fill(0, y, x, y + h);
-  fill(x + w, y, W, y + h);
+void Surface::SettleBand(int ty) const {
+  if (bandGeneration_[std::size_t(ty)] == fillGeneration_) return;
+  if (!shortcuts) {  // one fill of the whole rows
+    for (int y = ty * kTileHeight, bottom = std::min(y + kTileHeight, Height()); y < bottom; ++y)
+      FillRow(RawRow(y), Width(), fillValue_);
+    for (int tx = 0; tx < tilesAcross_; ++tx) {
+      tileGeneration_[TileIndex(tx, ty)] = fillGeneration_;
+      tiles_[TileIndex(tx, ty)] = TileContent{};
+    }
+  } else {
+    for (int tx = 0; tx < tilesAcross_; ++tx) SettleTile(tx, ty);
+  }
+  bandGeneration_[std::size_t(ty)] = fillGeneration_;
+}
+
+void Surface::SettleAll() const {
+  for (int ty = 0; ty < tilesDown_; ++ty) SettleBand(ty);
+}
+
+void Surface::Forget(int ty) {
+  for (int tx = 0; tx < tilesAcross_; ++tx) tiles_[TileIndex(tx, ty)] = TileContent{};
 }
 
 void Surface::SetColorKey(uint16_t key) {
@@ -84,21 +108,60 @@ void Surface::SetColorKey(uint16_t key) {
   key_ = key;
 }
 
+// Tile by tile: a tile that the copy covers whole needs no pending fill, and
+// none at all when it holds this very copy already; the others get their fill
+// first and then hold unknown pixels.
 void Surface::DrawTo(Surface& dest, int x, int y) const {
   // Clipped on all four sides; the visible part stays where it belongs.
   const int sx = std::max(0, -x), sy = std::max(0, -y);
   const int dx = std::max(x, 0), dy = std::max(y, 0);
   const int w = std::min(Width() - sx, dest.Width() - dx), h = std::min(Height() - sy, dest.Height() - dy);
   if (w <= 0 || h <= 0) return;
-  if (dest.fillPending_ && !keyed_ && shortcuts)
-    dest.FillAround(dx, dy, w, h);  // what this copy covers needs no fill
-  for (int row = 0; row < h; ++row) {
-    const uint16_t* from = Row(sy + row) + sx;
-    uint16_t* to = dest.Row(dy + row) + dx;
-    if (keyed_)
-      CopyKeyedRow(to, from, w, key_);
-    else
-      std::memcpy(to, from, std::size_t(w) * sizeof(uint16_t));
+  dest.Changed();
+  const bool opaque = !keyed_ && shortcuts;
+  const TileContent mine{TileContent::Copied, 0, id_, version_, x, y};
+  const int tx0 = dx / kTileWidth, tx1 = (dx + w - 1) / kTileWidth;
+  std::vector<uint8_t> copy(std::size_t(tx1 - tx0 + 1));
+  for (int ty = dy / kTileHeight, ty1 = (dy + h - 1) / kTileHeight; ty <= ty1; ++ty) {
+    const int bandTop = ty * kTileHeight, bandBottom = std::min(bandTop + kTileHeight, dest.Height());
+    const int top = std::max(dy, bandTop), bottom = std::min(dy + h, bandBottom);
+    bool any = false;
+    for (int tx = tx0; tx <= tx1; ++tx) {
+      const int tileLeft = tx * kTileWidth, tileRight = std::min(tileLeft + kTileWidth, dest.Width());
+      const bool whole = dx <= tileLeft && dx + w >= tileRight && top == bandTop && bottom == bandBottom;
+      const std::size_t i = dest.TileIndex(tx, ty);
+      uint8_t& needed = copy[std::size_t(tx - tx0)];
+      if (opaque && whole) {
+        dest.tileGeneration_[i] = dest.fillGeneration_;
+        needed = !(dest.tiles_[i] == mine);
+        dest.tiles_[i] = mine;
+      } else {
+        dest.SettleTile(tx, ty);
+        dest.tiles_[i] = TileContent{};
+        needed = 1;
+      }
+      any = any || needed;
+    }
+    if (!any) continue;
+    for (int row = top; row < bottom; ++row) {
+      const uint16_t* from = Row(sy + row - dy);
+      uint16_t* to = dest.RawRow(row);
+      for (int tx = tx0; tx <= tx1;) {
+        if (!copy[std::size_t(tx - tx0)]) {
+          ++tx;
+          continue;
+        }
+        int end = tx;
+        while (end <= tx1 && copy[std::size_t(end - tx0)]) ++end;
+        const int left = std::max(dx, tx * kTileWidth), right = std::min(dx + w, end * kTileWidth);
+        const uint16_t* source = from + (sx + left - dx);
+        if (keyed_)
+          CopyKeyedRow(to + left, source, right - left, key_);
+        else
+          std::memcpy(to + left, source, std::size_t(right - left) * sizeof(uint16_t));
+        tx = end;
+      }
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/picture.h"
 #include "platform/pixels.h"
@@ -11,10 +12,29 @@ struct SDL_Surface;
 namespace brastelon {
 
 // Work the drawing may leave out because no shown pixel depends on it: a fill
-// whose pixels opaque drawing covers next, text rendered again unchanged. On
-// unless turned off (the tests compare frames drawn both ways).
+// or a copy into pixels that hold what it would write already or that opaque
+// drawing covers next, text rendered again unchanged, comparing tiles known to
+// be unchanged. On unless turned off (the tests compare frames drawn both ways).
 bool DrawingShortcuts();
 void SetDrawingShortcuts(bool on);
+
+// A surface is kept in tiles of this size (the last column and row of tiles
+// may be smaller), each with what it is known to hold.
+constexpr int kTileWidth = 32;
+constexpr int kTileHeight = 16;
+
+// What a tile holds as far as the drawing knows: one fill value in every
+// pixel, or an opaque copy of another surface's pixels drawn at a place; else
+// unknown. Two tiles with the same known content hold the same pixels.
+struct TileContent {
+  enum Kind : uint8_t { Unknown, Filled, Copied };
+  Kind What = Unknown;
+  uint16_t Value = 0;                     // Filled: the raw value
+  uint32_t Source = 0, SourceVersion = 0;  // Copied: which surface, as it was then
+  int32_t X = 0, Y = 0;                    // Copied: where its top-left corner was drawn
+  bool Known() const { return What != Unknown; }
+  bool operator==(const TileContent&) const = default;
+};
 
 // A drawing surface in the display's 16-bit 5-6-5 pixel format.
 class Surface {
@@ -30,16 +50,18 @@ class Surface {
   int Height() const;
   uint16_t Pixel(int x, int y) const;
   void SetPixel(int x, int y, uint16_t value);
+  // A row to write into: what the drawing knew of the row's tiles is dropped.
   uint16_t* Row(int y);
   const uint16_t* Row(int y) const;
   int PitchBytes() const;
 
   // Stores the raw value, unconverted, into every pixel. The pixels are
-  // written when they are next read or drawn on, and those an opaque
-  // surface's drawing covers first are never written.
+  // written when they are next read or drawn on, and none that hold the
+  // value already or that an opaque surface's drawing covers first.
   void Fill(uint16_t raw);
   // Pixels of this value are skipped when the surface is drawn.
   void SetColorKey(uint16_t key);
+  bool Keyed() const { return keyed_; }
 
   // Copies the whole surface with its top-left corner at (x, y), clipped to dest
   // on all four sides, skipping key-coloured pixels when a key is set.
@@ -49,22 +71,34 @@ class Surface {
   // on 8-bit channels whose low bits are zero.
   void DrawBlendedTo(Surface& dest, TRect rect, int alpha) const;
 
-  // Whether the surface has a colour key: it covers all it is drawn over when not.
-  bool Keyed() const { return keyed_; }
+  // The tiles: how many across and down, and what tile (tx, ty) is known to
+  // hold; all unknown while the shortcuts are off.
+  int TilesAcross() const { return tilesAcross_; }
+  int TilesDown() const { return tilesDown_; }
+  const TileContent& Tile(int tx, int ty) const { return tiles_[std::size_t(ty) * std::size_t(tilesAcross_) + std::size_t(tx)]; }
 
  private:
-  // A row's pixels, pending fill or not.
   uint16_t* RawRow(int y) const;
-  // A fill still pending goes into the pixels.
-  void Settle() const;
-  // The pending fill where an opaque copy of w x h at (x, y) will not cover it.
-  void FillAround(int x, int y, int w, int h);
+  std::size_t TileIndex(int tx, int ty) const { return std::size_t(ty) * std::size_t(tilesAcross_) + std::size_t(tx); }
+  // The pending fill goes into a tile, a band of tiles, or all of them.
+  void SettleTile(int tx, int ty) const;
+  void SettleBand(int ty) const;
+  void SettleAll() const;
+  void Forget(int ty);  // the band's tiles hold unknown pixels now
+  void Changed() { ++version_; }
 
   SDL_Surface* surface_ = nullptr;
+  uint32_t id_ = 0;
+  uint32_t version_ = 0;
   bool keyed_ = false;
   uint16_t key_ = 0;
-  mutable bool fillPending_ = false;
+  int tilesAcross_ = 0, tilesDown_ = 0;
+  // The fill pending for the tiles whose generation is behind fillGeneration_.
   uint16_t fillValue_ = 0;
+  uint32_t fillGeneration_ = 0;
+  mutable std::vector<TileContent> tiles_;
+  mutable std::vector<uint32_t> tileGeneration_;
+  mutable std::vector<uint32_t> bandGeneration_;  // every tile of the band is this far
 };
 
 }  // namespace brastelon

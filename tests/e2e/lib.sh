@@ -83,7 +83,7 @@ wait_for_window() {
 # fills most of it at any picture size.
 first_frame_shown() {
   xwd -root -silent >"$WORK/first.xwd" 2>/dev/null || return 1
-  [ "$(probe count "$WORK/first.xwd" 0x00C8)" -gt $((SCREEN_W * SCREEN_H / 2)) ]
+  [ "$(probe count "$WORK/first.xwd" field)" -gt $((SCREEN_W * SCREEN_H / 2)) ]
 }
 
 # hold KEY SECONDS: a key held long enough for frames to see it.

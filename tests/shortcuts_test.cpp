@@ -1,14 +1,19 @@
-// The drawing's shortcuts (a fill that the background covers left out, the
-// score text kept until it changes) change no shown pixel: the same play
-// drawn with them and without shows the same frames, pixel for pixel.
+// The drawing's shortcuts (a fill or a copy into tiles that hold it already or
+// that the background covers, the score text kept until it changes, tiles
+// known unchanged left uncompared) change no shown pixel: the same play drawn
+// with them and without shows the same frames, pixel for pixel, and the parts
+// found changed, put on the last frame, give the new one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/pixel_rows.h"
+#include "platform/shown_picture.h"
 #include "platform/surface.h"
 #include "support/game.h"
 
@@ -33,6 +38,28 @@ uint64_t Digest(const std::vector<uint16_t>& pixels) {
 struct Play {
   std::vector<uint64_t> Frames;
   int32_t Points = 0;
+  int Missed = 0;  // frames whose changed parts, put on the last one, did not give them
+};
+
+// The screen as the presenter keeps it: only the parts found changed are put
+// on it. After every frame it must equal the frame.
+struct Mirror {
+  ShownPicture Shown;
+  std::vector<uint16_t> Pixels;
+  int Frames = 0, Missed = 0;
+  void Put(const Surface& picture) {
+    const int w = picture.Width();
+    Pixels.resize(std::size_t(w) * std::size_t(picture.Height()));
+    for (const TRect& r : Shown.Take(picture))
+      for (int y = r.Top; y < r.Bottom; ++y)
+        std::copy(picture.Row(y) + r.Left, picture.Row(y) + r.Right, Pixels.begin() + std::ptrdiff_t(y * w + r.Left));
+    for (int y = 0; y < picture.Height(); ++y)
+      if (!std::equal(picture.Row(y), picture.Row(y) + w, Pixels.begin() + std::ptrdiff_t(y * w))) {
+        ++Missed;
+        break;
+      }
+    ++Frames;
+  }
 };
 
 // The menus with the pointer running over the rows, a one-player match long
@@ -45,6 +72,8 @@ Play PlayThrough(const std::string& config, int wallpaperW, int wallpaperH) {
   Game g(std::move(options));
   EXPECT_TRUE(g.Started);
   Play play;
+  Mirror mirror;
+  g.Screen.OnPresent = [&](const Surface& picture) { mirror.Put(picture); };
   auto frame = [&] {
     g.Frame();
     play.Frames.push_back(Digest(g.Screen.LastShown));
@@ -67,6 +96,8 @@ Play PlayThrough(const std::string& config, int wallpaperW, int wallpaperH) {
     frame();
   }
   play.Points = g.S().Player1.Score + g.S().Player2.Score;
+  play.Missed = mirror.Missed;
+  g.Screen.OnPresent = nullptr;
   return play;
 }
 
@@ -91,9 +122,70 @@ TEST(DrawingShortcuts, ChangeNoShownPixel) {
       without = PlayThrough(c.config, c.w, c.h);
     }
     EXPECT_GT(with.Points, 0) << "a point, so the score text changed";
+    EXPECT_EQ(with.Missed, 0) << "frames whose changes were not all found";
+    EXPECT_EQ(without.Missed, 0) << "frames whose changes were not all found, every tile compared";
     ASSERT_EQ(with.Frames.size(), without.Frames.size());
     for (std::size_t i = 0; i < with.Frames.size(); ++i) ASSERT_EQ(with.Frames[i], without.Frames[i]) << "frame " << i;
   }
+}
+
+// Random drawing of every kind the surfaces know (fills, opaque and keyed
+// copies whole and clipped, often at the same places frame after frame, mixes,
+// rows written directly): frame after frame the picture equals the one drawn
+// without shortcuts, and the parts found changed, put on the last frame, give it.
+TEST(DrawingShortcuts, RandomDrawingKeepsEveryFrameExact) {
+  std::mt19937 random(17);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  std::vector<std::unique_ptr<Surface>> sources;
+  for (int i = 0; i < 5; ++i) {
+    auto s = std::make_unique<Surface>(8 + pick(300), 8 + pick(200));
+    for (int y = 0; y < s->Height(); ++y)
+      for (int x = 0; x < s->Width(); ++x) s->SetPixel(x, y, uint16_t(pick(4) == 0 ? 0xF800 : random()));
+    if (i % 2) s->SetColorKey(0xF800);
+    sources.push_back(std::move(s));
+  }
+  Surface fast(200, 150), plain(200, 150);
+  Mirror mirror;
+  struct Op {
+    int kind, source, x, y, value;
+  };
+  std::vector<Op> frame;  // frames repeat with small changes, as the game's do
+  for (int f = 0; f < 400; ++f) {
+    if (f % 20 == 0 || frame.empty()) {
+      frame.clear();
+      frame.push_back({0, 0, 0, 0, pick(3) == 0 ? pick(65536) : 200});
+      for (int i = 0, n = 1 + pick(6); i < n; ++i) frame.push_back({1 + pick(4), pick(5), pick(260) - 40, pick(200) - 40, pick(256)});
+    } else {
+      Op& moved = frame[std::size_t(1 + pick(int(frame.size()) - 1))];
+      moved.x += pick(5) - 2;
+      moved.y += pick(5) - 2;
+    }
+    for (bool shortcuts : {true, false}) {
+      SetDrawingShortcuts(shortcuts);
+      Surface& s = shortcuts ? fast : plain;
+      for (const Op& op : frame) {
+        const Surface& src = *sources[std::size_t(op.source)];
+        switch (op.kind) {
+          case 0: s.Fill(uint16_t(op.value)); break;
+          case 1:
+          case 2: src.DrawTo(s, op.x, op.y); break;
+          case 3: src.DrawBlendedTo(s, TRect{op.x, op.y, op.x + 70, op.y + 20}, op.value); break;
+          case 4: {  // a row written as the canvas writes its text
+            const int y = std::clamp(op.y, 0, s.Height() - 1);
+            uint16_t* row = s.Row(y);
+            for (int x = std::max(op.x, 0); x < std::min(op.x + 40, s.Width()); ++x) row[x] = uint16_t(op.value * 257);
+            break;
+          }
+        }
+      }
+    }
+    SetDrawingShortcuts(true);
+    const Surface& shown = fast;  // read only: what the drawing knows of its tiles stays
+    mirror.Put(shown);
+    for (int y = 0; y < shown.Height(); ++y)
+      ASSERT_TRUE(std::equal(shown.Row(y), shown.Row(y) + shown.Width(), plain.Row(y))) << "frame " << f << ", row " << y;
+  }
+  EXPECT_EQ(mirror.Missed, 0) << mirror.Frames;
 }
 
 // The highlight's mix, for every pixel value beneath and several picture

@@ -44,7 +44,9 @@ const std::vector<TRect>& ShownPicture::TakeFrom(int width, int height, const Ro
   open_.clear();  // the band above's rectangles, which this band may lengthen
   for (int ty = 0; ty < bands; ++ty) {
     const int top = ty * kTileHeight, bottom = std::min(top + kTileHeight, height);
-    // Tiles known to hold what was shown are left out.
+    // Tiles known to hold what was shown are left out (known once their rows are
+    // ready: reading a row first puts a pending fill into the band).
+    rowAt(top);
     int checked = 0;
     for (int tx = 0; tx < tiles; ++tx) {
       const TileContent now = tileAt(tx, ty);

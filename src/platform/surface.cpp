@@ -12,9 +12,46 @@
 namespace brastelon {
 
 namespace {
+
 bool shortcuts = true;
 uint32_t surfacesMade = 0;
+
+// SplitMix64's finaliser: every input bit reaches every output bit.
+uint64_t Mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
 }  // namespace
+
+uint64_t DrawingDigest(std::initializer_list<int64_t> parameters) {
+  uint64_t h = 0;
+  for (int64_t p : parameters) h = Mix(h ^ uint64_t(p));
+  return h;
+}
+
+TileContent TileContent::Then(uint64_t drawing) const {
+  uint64_t before = 0;
+  switch (What) {
+    case Unknown:
+      return {};
+    case Filled:
+      before = DrawingDigest({1, Value});
+      break;
+    case Copied:
+      before = DrawingDigest({2, Source, SourceVersion, X, Y});
+      break;
+    case Drawn:
+      before = Digest;
+      break;
+  }
+  TileContent after;
+  after.What = Drawn;
+  after.Digest = Mix(before ^ Mix(drawing));
+  return after;
+}
 
 bool DrawingShortcuts() { return shortcuts; }
 void SetDrawingShortcuts(bool on) { shortcuts = on; }
@@ -72,7 +109,7 @@ void Surface::SettleTile(int tx, int ty) const {
   const std::size_t i = TileIndex(tx, ty);
   if (tileGeneration_[i] == fillGeneration_) return;
   tileGeneration_[i] = fillGeneration_;
-  const TileContent filled{TileContent::Filled, fillValue_};
+  const TileContent filled{TileContent::Filled, fillValue_, 0, 0, 0, 0, 0};
   if (shortcuts && tiles_[i] == filled) return;  // it holds the value already
   tiles_[i] = shortcuts ? filled : TileContent{};
   const int left = tx * kTileWidth, n = std::min(kTileWidth, Width() - left);
@@ -119,7 +156,8 @@ void Surface::DrawTo(Surface& dest, int x, int y) const {
   if (w <= 0 || h <= 0) return;
   dest.Changed();
   const bool opaque = !keyed_ && shortcuts;
-  const TileContent mine{TileContent::Copied, 0, id_, version_, x, y};
+  const TileContent mine{TileContent::Copied, 0, id_, version_, x, y, 0};
+  const uint64_t drawing = DrawingDigest({keyed_ ? 4 : 3, id_, version_, x, y, key_});
   const int tx0 = dx / kTileWidth, tx1 = (dx + w - 1) / kTileWidth;
   std::vector<uint8_t> copy(std::size_t(tx1 - tx0 + 1));
   for (int ty = dy / kTileHeight, ty1 = (dy + h - 1) / kTileHeight; ty <= ty1; ++ty) {
@@ -137,7 +175,7 @@ void Surface::DrawTo(Surface& dest, int x, int y) const {
         dest.tiles_[i] = mine;
       } else {
         dest.SettleTile(tx, ty);
-        dest.tiles_[i] = TileContent{};
+        dest.tiles_[i] = shortcuts ? dest.tiles_[i].Then(drawing) : TileContent{};
         needed = 1;
       }
       any = any || needed;
@@ -180,6 +218,14 @@ void Surface::DrawBlendedTo(Surface& dest, TRect rect, int alpha) const {
   for (int i = 0; i < n; ++i) columns[std::size_t(i)] = int((int64_t(rect.Left) + i - full.Left) * Width() / fullW);
   std::vector<uint16_t> stretched(static_cast<std::size_t>(n));
   int stretchedRow = -1;
+  dest.Changed();
+  const uint64_t drawing = DrawingDigest({5, id_, version_, full.Left, full.Top, full.Right, full.Bottom, alpha});
+  for (int ty = rect.Top / kTileHeight; ty <= (rect.Bottom - 1) / kTileHeight; ++ty)
+    for (int tx = rect.Left / kTileWidth; tx <= (rect.Right - 1) / kTileWidth; ++tx) {
+      dest.SettleTile(tx, ty);
+      TileContent& tile = dest.tiles_[dest.TileIndex(tx, ty)];
+      tile = shortcuts ? tile.Then(drawing) : TileContent{};
+    }
   for (int y = rect.Top; y < rect.Bottom; ++y) {
     const int sy = int((int64_t(y) - full.Top) * Height() / fullH);
     if (sy != stretchedRow) {
@@ -187,7 +233,7 @@ void Surface::DrawBlendedTo(Surface& dest, TRect rect, int alpha) const {
       for (int i = 0; i < n; ++i) stretched[std::size_t(i)] = src[columns[std::size_t(i)]];
       stretchedRow = sy;
     }
-    BlendRow(dest.Row(y) + rect.Left, stretched.data(), n, alpha);
+    BlendRow(dest.RawRow(y) + rect.Left, stretched.data(), n, alpha);
   }
 }
 

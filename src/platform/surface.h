@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -24,17 +25,25 @@ constexpr int kTileWidth = 32;
 constexpr int kTileHeight = 16;
 
 // What a tile holds as far as the drawing knows: one fill value in every
-// pixel, or an opaque copy of another surface's pixels drawn at a place; else
-// unknown. Two tiles with the same known content hold the same pixels.
+// pixel, an opaque copy of another surface's pixels drawn at a place, or what
+// further drawing (a keyed or partial copy, a mix) made of such a tile, told
+// by a digest of all that drawing; else unknown. Two tiles with the same
+// known content hold the same pixels.
 struct TileContent {
-  enum Kind : uint8_t { Unknown, Filled, Copied };
+  enum Kind : uint8_t { Unknown, Filled, Copied, Drawn };
   Kind What = Unknown;
   uint16_t Value = 0;                     // Filled: the raw value
   uint32_t Source = 0, SourceVersion = 0;  // Copied: which surface, as it was then
   int32_t X = 0, Y = 0;                    // Copied: where its top-left corner was drawn
+  uint64_t Digest = 0;                     // Drawn: the drawing that made it
   bool Known() const { return What != Unknown; }
   bool operator==(const TileContent&) const = default;
+  // The content after a drawing, told by its own digest, over this one.
+  TileContent Then(uint64_t drawing) const;
 };
+
+// A digest of a drawing's parameters (64 bits, mixed so that different ones differ).
+uint64_t DrawingDigest(std::initializer_list<int64_t> parameters);
 
 // A drawing surface in the display's 16-bit 5-6-5 pixel format.
 class Surface {

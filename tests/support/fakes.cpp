@@ -22,6 +22,7 @@ void FakeScreen::Acquire() {
 
 void FakeScreen::Present(const Surface& picture) {
   ++Presents;
+  if (OnPresent) OnPresent(picture);
   const std::size_t w = std::size_t(picture.Width());
   LastShown.resize(w * std::size_t(picture.Height()));
   for (int y = 0; y < picture.Height(); ++y) std::copy_n(picture.Row(y), w, LastShown.begin() + std::ptrdiff_t(w * std::size_t(y)));

@@ -2,6 +2,7 @@
 // Stand-ins for the screen, the keyboard and joystick, and the random
 // generator, so the real form can be driven frame by frame without a display.
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class FakeScreen : public Presenter {
   int Presents = 0;
   DisplayMode Mode;
   std::vector<uint16_t> LastShown;  // the last picture presented, row by row
+  std::function<void(const Surface&)> OnPresent;  // sees each picture presented, before it is kept
 
   void Acquire() override;
   std::vector<DisplayMode> Modes(DisplayMode) override { return Listed; }

@@ -47,9 +47,8 @@ TEST(ShownPicture, TheWholePictureFirstThenNothingWhileNothingChanges) {
 }
 
 // One changed pixel anywhere, the picture's last column and row included
-// (sizes that are no whole number of tiles): one rectangle, the pixel's own
-// row and tile.
-TEST(ShownPicture, OnePixelGivesItsRowInItsTile) {
+// (sizes that are no whole number of tiles): one rectangle, that pixel alone.
+TEST(ShownPicture, OnePixelGivesThatPixelAlone) {
   for (const auto& [w, h] : {std::pair{800, 600}, std::pair{641, 483}}) {
     ShownPicture shown;
     Picture565 p(w, h);
@@ -60,12 +59,7 @@ TEST(ShownPicture, OnePixelGivesItsRowInItsTile) {
       p.At(x, y) ^= 0x0821;
       const auto& changes = Take(shown, p);
       ASSERT_EQ(changes.size(), 1u);
-      const TRect r = changes[0];
-      EXPECT_TRUE(Inside(r, x, y));
-      EXPECT_EQ(r.Top, y);
-      EXPECT_EQ(r.Bottom, y + 1);
-      EXPECT_EQ(r.Left, x / ShownPicture::kTileWidth * ShownPicture::kTileWidth);
-      EXPECT_EQ(r.Right, std::min(r.Left + ShownPicture::kTileWidth, w));
+      EXPECT_EQ(changes[0], (TRect{x, y, x + 1, y + 1}));
     }
   }
 }
@@ -101,7 +95,7 @@ TEST(ShownPicture, EveryChangedPixelIsCoveredByFewRectangles) {
     for (const TRect& r : changes) covered += long(r.Right - r.Left) * (r.Bottom - r.Top);
     if (frame % 10 > 1) {  // not where specks came or went
       EXPECT_LE(changes.size(), 8u) << "frame " << frame;
-      EXPECT_LE(covered, changed * 3 + 64 * 16 * 4) << "frame " << frame;
+      EXPECT_LE(covered, changed * 3 / 2 + 64 * 16 * 4) << "frame " << frame;
     }
     EXPECT_TRUE(Take(shown, now).empty()) << "the new picture is what is shown now";
     before = now;

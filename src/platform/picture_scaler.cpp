@@ -55,15 +55,34 @@ bool Plain565(const TargetFormat& f) {
   return true;
 }
 
+// One picture row widened into a window row where each picture pixel shows on
+// one to K window pixels: K copies of each are written from its first window
+// pixel on, the next pixel's copies overwriting the spare ones; the last K - 1
+// pixels are written exactly, so nothing lands beyond the row's part.
+template <int K, typename Pixel>
+void Widen(const uint32_t* converted, int n, const int* firstWindowX, int windowLeft, Pixel* out) {
+  int i = 0;
+  for (; i < n - (K - 1); ++i) {
+    Pixel* o = out + (firstWindowX[i] - windowLeft);
+    const auto v = Pixel(converted[i]);
+    for (int k = 0; k < K; ++k) o[k] = v;
+  }
+  for (; i < n; ++i)
+    for (int x = firstWindowX[i]; x < firstWindowX[i + 1]; ++x) out[x - windowLeft] = Pixel(converted[i]);
+}
+
 template <typename Pixel>
 void ScaleRows(const Letterbox& box, const uint16_t* picture, int picturePitch, const TRect& pictureRect,
                const TRect& window, uint8_t* target, int targetPitchBytes, const TargetFormat& f, bool plain,
-               const std::vector<int>& sourceX, const std::vector<int>& sourceY, std::vector<uint32_t>& converted) {
+               const std::vector<int>& sourceX, const std::vector<int>& firstX, const std::vector<int>& sourceY,
+               int widest, std::vector<uint32_t>& converted) {
   const int x0 = pictureRect.Left, n = pictureRect.Right - pictureRect.Left;
   const int w = window.Right - window.Left;
   const bool sameWidth = w == n;  // 1:1 across: each window column shows its own picture column
   converted.resize(std::size_t(std::max(n, 0)));
   const std::size_t rowBytes = std::size_t(w) * sizeof(Pixel);
+  const int* first = firstX.data() + x0;  // window columns from the box's left edge
+  const int left = window.Left - box.X;
   int previousSource = -1;
   const uint8_t* previousRow = nullptr;
   for (int wy = window.Top; wy < window.Bottom; ++wy) {
@@ -87,8 +106,16 @@ void ScaleRows(const Letterbox& box, const uint16_t* picture, int picturePitch, 
         const uint16_t p = in[i];
         converted[std::size_t(i)] = f.Red[p >> 11] | f.Green[(p >> 5) & 63] | f.Blue[p & 31];
       }
-      const int* sx = sourceX.data() + (window.Left - box.X);
-      for (int wx = 0; wx < w; ++wx) px[wx] = Pixel(converted[std::size_t(sx[wx] - x0)]);
+      if (widest == 2)
+        Widen<2>(converted.data(), n, first, left, px);
+      else if (widest == 3)
+        Widen<3>(converted.data(), n, first, left, px);
+      else if (widest == 4)
+        Widen<4>(converted.data(), n, first, left, px);
+      else {
+        const int* sx = sourceX.data() + left;
+        for (int wx = 0; wx < w; ++wx) px[wx] = Pixel(converted[std::size_t(sx[wx] - x0)]);
+      }
     }
     previousSource = sy;
     previousRow = out;
@@ -107,6 +134,17 @@ void PictureScaler::Set(int windowW, int windowH, int pictureW, int pictureH, co
   box_ = FitPicture(windowW, windowH, pictureW, pictureH);
   MapAxis(pictureW, box_.W, sourceX_, firstX_);
   MapAxis(pictureH, box_.H, sourceY_, firstY_);
+  // Where every picture column shows on at least one window column, the widest
+  // takes this many; otherwise (a smaller window) 0.
+  widest_ = 0;
+  for (int x = 0; x < pictureW; ++x) {
+    const int span = firstX_[std::size_t(x) + 1] - firstX_[std::size_t(x)];
+    if (span == 0) {
+      widest_ = 0;
+      break;
+    }
+    widest_ = std::max(widest_, span);
+  }
 }
 
 TRect PictureScaler::WindowRect(const TRect& picture) const {
@@ -123,10 +161,10 @@ void PictureScaler::Scale(const uint16_t* picture, int picturePitch, const TRect
   if (window.Left >= window.Right || window.Top >= window.Bottom) return;
   if (format_.BytesPerPixel == 2)
     ScaleRows<uint16_t>(box_, picture, picturePitch, pictureRect, window, target, targetPitchBytes, format_, plain_,
-                        sourceX_, sourceY_, converted_);
+                        sourceX_, firstX_, sourceY_, widest_, converted_);
   else
     ScaleRows<uint32_t>(box_, picture, picturePitch, pictureRect, window, target, targetPitchBytes, format_, false,
-                        sourceX_, sourceY_, converted_);
+                        sourceX_, firstX_, sourceY_, widest_, converted_);
 }
 
 std::vector<TRect> PictureScaler::Bars() const {

@@ -46,6 +46,7 @@ class PictureScaler {
   int windowW_ = 0, windowH_ = 0, pictureW_ = 0, pictureH_ = 0;
   TargetFormat format_;
   bool plain_ = false;  // the framebuffer keeps 5-6-5 pixels as they are
+  int widest_ = 0;      // the most window columns one picture column takes; 0 when some take none
   std::vector<int> sourceX_, sourceY_;  // the picture column / row of each column / row of the box
   std::vector<int> firstX_, firstY_;    // the first box column / row showing each picture column / row, and the end
   std::vector<uint32_t> converted_;     // one picture row in the framebuffer's layout

@@ -1,6 +1,7 @@
 #include "platform/shown_picture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/pixel_rows.h"
@@ -90,13 +91,32 @@ const std::vector<TRect>& ShownPicture::TakeFrom(int width, int height, const Ro
       int end = t;
       while (end < tiles && changedTiles_[std::size_t(end)]) changedTiles_[std::size_t(end++)] = 0;
       const int left = t * kTileWidth, right = std::min(end * kTileWidth, width);
+      // The run's changed columns exactly: from the first that differs in its first tile to
+      // the last that differs in its last one.
+      int from = right, to = left;
+      const int firstTileEnd = std::min(left + kTileWidth, right), lastTileStart = std::max(right - kTileWidth, left);
+      for (int y = first; y <= last; ++y) {
+        const uint16_t* row = rowAt(y);
+        const uint16_t* was = shownRow(y);
+        for (int x = left; x < std::min(firstTileEnd, from); ++x)
+          if (row[x] != was[x]) {
+            from = x;
+            break;
+          }
+        for (int x = right - 1; x >= std::max(lastTileStart, to); --x)
+          if (row[x] != was[x]) {
+            to = x + 1;
+            break;
+          }
+      }
       for (int y = top; y < bottom; ++y)
         std::memcpy(shownRow(y) + left, rowAt(y) + left, std::size_t(right - left) * sizeof(uint16_t));
-      TRect r{left, first, right, last + 1};
-      // The same columns' rectangle of the band above, ending where this one begins, grows down instead.
+      TRect r{from, first, to, last + 1};
+      // A rectangle of the band above over nearly the same columns, ending where this one
+      // begins, grows down to take it in.
       for (TRect& a : open_)
-        if (a.Left == r.Left && a.Right == r.Right && a.Bottom == r.Top) {
-          r.Top = a.Top;
+        if (std::abs(a.Left - r.Left) <= kJoinSlack && std::abs(a.Right - r.Right) <= kJoinSlack && a.Bottom == r.Top) {
+          r = {std::min(a.Left, r.Left), a.Top, std::max(a.Right, r.Right), r.Bottom};
           a.Bottom = -1;  // taken over
           break;
         }

@@ -9,12 +9,14 @@ namespace brastelon {
 
 // The picture last shown on the screen, kept to find what a new picture
 // changes: the picture is compared with it in tiles, and the changed tiles
-// come back as a few rectangles, so only they need to reach the screen. A
+// come back as a few rectangles, to the column, so only they need to reach the screen. A
 // tile that the drawing knows to hold what the shown tile held is not compared.
 class ShownPicture {
  public:
   static constexpr int kTileWidth = brastelon::kTileWidth;
   static constexpr int kTileHeight = brastelon::kTileHeight;
+  // Rectangles of two bands whose edges lie this close are joined into one.
+  static constexpr int kJoinSlack = 8;
 
   // Nothing counts as shown: the next Take gives the whole picture.
   void Forget() { forgotten_ = true; }

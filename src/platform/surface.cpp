@@ -159,7 +159,8 @@ void Surface::DrawTo(Surface& dest, int x, int y) const {
   const TileContent mine{TileContent::Copied, 0, id_, version_, x, y, 0};
   const uint64_t drawing = DrawingDigest({keyed_ ? 4 : 3, id_, version_, x, y, key_});
   const int tx0 = dx / kTileWidth, tx1 = (dx + w - 1) / kTileWidth;
-  std::vector<uint8_t> copy(std::size_t(tx1 - tx0 + 1));
+  static thread_local std::vector<uint8_t> copy;  // which of the row's tiles get the copy
+  copy.assign(std::size_t(tx1 - tx0 + 1), 0);
   for (int ty = dy / kTileHeight, ty1 = (dy + h - 1) / kTileHeight; ty <= ty1; ++ty) {
     const int bandTop = ty * kTileHeight, bandBottom = std::min(bandTop + kTileHeight, dest.Height());
     const int top = std::max(dy, bandTop), bottom = std::min(dy + h, bandBottom);
@@ -214,9 +215,11 @@ void Surface::DrawBlendedTo(Surface& dest, TRect rect, int alpha) const {
   const int64_t fullH = int64_t(full.Bottom) - full.Top;
   const int n = rect.Right - rect.Left;
   // The picture's column under each covered column, once for all rows.
-  std::vector<int> columns(static_cast<std::size_t>(n));
+  static thread_local std::vector<int> columns;
+  columns.resize(std::size_t(n));
   for (int i = 0; i < n; ++i) columns[std::size_t(i)] = int((int64_t(rect.Left) + i - full.Left) * Width() / fullW);
-  std::vector<uint16_t> stretched(static_cast<std::size_t>(n));
+  static thread_local std::vector<uint16_t> stretched;
+  stretched.resize(std::size_t(n));
   int stretchedRow = -1;
   dest.Changed();
   const uint64_t drawing = DrawingDigest({5, id_, version_, full.Left, full.Top, full.Right, full.Bottom, alpha});

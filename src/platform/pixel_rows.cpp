@@ -7,22 +7,32 @@
 #define PIXEL_LOOP
 #endif
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brastelon {
 
 PIXEL_LOOP void FillRow(uint16_t* __restrict dst, int n, uint16_t value) {
   for (int i = 0; i < n; ++i) dst[i] = value;
 }
 
-PIXEL_LOOP bool MarkChangedTiles(const uint16_t* __restrict row, const uint16_t* __restrict was, int n, int tile,
-                                 uint8_t* changed) {
-  bool any = false;
-  for (int x = 0, t = 0; x < n; x += tile, ++t) {
-    const int end = x + tile < n ? x + tile : n;
-    unsigned differ = 0;
-    for (int i = x; i < end; ++i) differ |= unsigned(row[i] ^ was[i]);
-    if (differ) changed[t] = 1, any = true;
+uint32_t DifferenceMask(const uint16_t* a, const uint16_t* b, int n) {
+#if defined(__SSE2__)
+  if (n == 32) {  // a whole tile's row: four compares of eight pixels
+    uint32_t same = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * k));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * k));
+      const __m128i eq = _mm_cmpeq_epi16(x, y);
+      same |= uint32_t(_mm_movemask_epi8(_mm_packs_epi16(eq, eq)) & 0xFF) << (8 * k);
+    }
+    return ~same;
   }
-  return any;
+#endif
+  uint32_t mask = 0;
+  for (int i = 0; i < n; ++i) mask |= uint32_t(a[i] != b[i]) << i;
+  return mask;
 }
 
 PIXEL_LOOP void CopyKeyedRow(uint16_t* __restrict dst, const uint16_t* __restrict src, int n, uint16_t key) {

@@ -9,10 +9,8 @@ namespace brastelon {
 // should stay in the cache (SDL's fill streams past it).
 void FillRow(uint16_t* dst, int n, uint16_t value);
 
-// Marks in `changed` (one flag a tile) each tile of `tile` pixels in which the
-// two rows of n pixels differ, leaving the other flags as they are; whether
-// any did.
-bool MarkChangedTiles(const uint16_t* row, const uint16_t* was, int n, int tile, uint8_t* changed);
+// Bit i set where a[i] != b[i], for n of at most 32 pixels.
+uint32_t DifferenceMask(const uint16_t* a, const uint16_t* b, int n);
 
 // dst = src except where src holds the key.
 void CopyKeyedRow(uint16_t* dst, const uint16_t* src, int n, uint16_t key);

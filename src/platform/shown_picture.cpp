@@ -1,6 +1,7 @@
 #include "platform/shown_picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,7 +42,7 @@ const std::vector<TRect>& ShownPicture::TakeFrom(int width, int height, const Ro
   }
   whole_ = false;
   check_.assign(std::size_t(tiles), 0);
-  changedTiles_.assign(std::size_t(tiles), 0);
+  columns_.assign(std::size_t(tiles), 0);
   open_.clear();  // the band above's rectangles, which this band may lengthen
   for (int ty = 0; ty < bands; ++ty) {
     const int top = ty * kTileHeight, bottom = std::min(top + kTileHeight, height);
@@ -59,23 +60,15 @@ const std::vector<TRect>& ShownPicture::TakeFrom(int width, int height, const Ro
     int first = -1, last = -1;  // the band's changed rows
     for (int y = top; checked > 0 && y < bottom; ++y) {
       const uint16_t* row = rowAt(y);
-      uint16_t* was = shownRow(y);
-      bool differs = false;
-      if (checked == tiles) {
-        differs = std::memcmp(row, was, rowBytes) != 0;
-        if (differs) MarkChangedTiles(row, was, width, kTileWidth, changedTiles_.data());
-      } else {
-        for (int tx = 0; tx < tiles;) {  // runs of tiles to compare
-          if (!check_[std::size_t(tx)]) {
-            ++tx;
-            continue;
-          }
-          int end = tx;
-          while (end < tiles && check_[std::size_t(end)]) ++end;
-          const int x = tx * kTileWidth, n = std::min(end * kTileWidth, width) - x;
-          differs = MarkChangedTiles(row + x, was + x, n, kTileWidth, changedTiles_.data() + tx) || differs;
-          tx = end;
-        }
+      const uint16_t* was = shownRow(y);
+      if (checked == tiles && std::memcmp(row, was, rowBytes) == 0) continue;
+      uint32_t differs = 0;
+      for (int tx = 0; tx < tiles; ++tx) {
+        if (!check_[std::size_t(tx)]) continue;
+        const int x = tx * kTileWidth;
+        const uint32_t mask = DifferenceMask(row + x, was + x, std::min(kTileWidth, width - x));
+        columns_[std::size_t(tx)] |= mask;
+        differs |= mask;
       }
       if (differs) {
         if (first < 0) first = y;
@@ -84,31 +77,18 @@ const std::vector<TRect>& ShownPicture::TakeFrom(int width, int height, const Ro
     }
     band_.clear();
     for (int t = 0; first >= 0 && t < tiles;) {
-      if (!changedTiles_[std::size_t(t)]) {
+      if (!columns_[std::size_t(t)]) {
         ++t;
         continue;
       }
       int end = t;
-      while (end < tiles && changedTiles_[std::size_t(end)]) changedTiles_[std::size_t(end++)] = 0;
+      while (end < tiles && columns_[std::size_t(end)]) ++end;
       const int left = t * kTileWidth, right = std::min(end * kTileWidth, width);
       // The run's changed columns exactly: from the first that differs in its first tile to
       // the last that differs in its last one.
-      int from = right, to = left;
-      const int firstTileEnd = std::min(left + kTileWidth, right), lastTileStart = std::max(right - kTileWidth, left);
-      for (int y = first; y <= last; ++y) {
-        const uint16_t* row = rowAt(y);
-        const uint16_t* was = shownRow(y);
-        for (int x = left; x < std::min(firstTileEnd, from); ++x)
-          if (row[x] != was[x]) {
-            from = x;
-            break;
-          }
-        for (int x = right - 1; x >= std::max(lastTileStart, to); --x)
-          if (row[x] != was[x]) {
-            to = x + 1;
-            break;
-          }
-      }
+      const int from = left + std::countr_zero(columns_[std::size_t(t)]);
+      const int to = (end - 1) * kTileWidth + 32 - std::countl_zero(columns_[std::size_t(end - 1)]);
+      for (int tx = t; tx < end; ++tx) columns_[std::size_t(tx)] = 0;
       for (int y = top; y < bottom; ++y)
         std::memcpy(shownRow(y) + left, rowAt(y) + left, std::size_t(right - left) * sizeof(uint16_t));
       TRect r{from, first, to, last + 1};

@@ -41,7 +41,8 @@ class ShownPicture {
   int width_ = 0, height_ = 0;
   bool forgotten_ = true;
   bool whole_ = false;
-  std::vector<uint8_t> check_, changedTiles_;  // one band's tiles
+  std::vector<uint8_t> check_;      // one band's tiles: those to compare
+  std::vector<uint32_t> columns_;   // and the columns found changed in each
   std::vector<TRect> open_, band_;
   std::vector<TRect> changes_;
 };

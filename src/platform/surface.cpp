@@ -16,6 +16,18 @@ namespace {
 bool shortcuts = true;
 uint32_t surfacesMade = 0;
 
+// For each of n places from `start` on, of `over` places a picture of
+// `size` pixels is stretched across, the picture pixel there: place x shows
+// pixel x * size / over, rounded down, found step by step.
+void StretchMap(int64_t start, int n, int64_t size, int64_t over, std::vector<int>& out) {
+  out.resize(std::size_t(n));
+  int64_t pixel = start * size / over, rest = start * size % over;
+  for (int i = 0; i < n; ++i) {
+    out[std::size_t(i)] = int(pixel);
+    for (rest += size; rest >= over; rest -= over) ++pixel;
+  }
+}
+
 // SplitMix64's finaliser: every input bit reaches every output bit.
 uint64_t Mix(uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
@@ -62,9 +74,12 @@ Surface::Surface(int width, int height) {
   id_ = ++surfacesMade;
   tilesAcross_ = (Width() + kTileWidth - 1) / kTileWidth;
   tilesDown_ = (Height() + kTileHeight - 1) / kTileHeight;
-  tiles_.assign(std::size_t(tilesAcross_) * std::size_t(tilesDown_), TileContent{});
-  tileGeneration_.assign(tiles_.size(), 0);
-  bandGeneration_.assign(std::size_t(tilesDown_), 0);
+  const std::size_t tiles = std::size_t(tilesAcross_) * std::size_t(tilesDown_);
+  tiles_.assign(tiles, TileContent{});
+  after_.assign(tiles, TileContent{});
+  from_.assign(tiles, 0);
+  done_.assign(tiles, 0);
+  bandPending_.assign(std::size_t(tilesDown_), 0);
 }
 
 Surface::Surface(const Picture& picture) : Surface(picture.Width, picture.Height) {
@@ -85,9 +100,16 @@ uint16_t* Surface::RawRow(int y) const {
   return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(surface_->pixels) + std::ptrdiff_t(y) * surface_->pitch);
 }
 
+TRect Surface::TileArea(int tx, int ty) const {
+  return {tx * kTileWidth, ty * kTileHeight, std::min((tx + 1) * kTileWidth, Width()),
+          std::min((ty + 1) * kTileHeight, Height())};
+}
+
 uint16_t* Surface::Row(int y) {
-  SettleBand(y / kTileHeight);
-  Forget(y / kTileHeight);
+  const int ty = y / kTileHeight;
+  SettleBand(ty);
+  // Written by hand from here: what the band's tiles hold is no longer known.
+  for (int tx = 0; tx < tilesAcross_; ++tx) tiles_[TileIndex(tx, ty)] = after_[TileIndex(tx, ty)] = TileContent{};
   Changed();
   return RawRow(y);
 }
@@ -100,44 +122,111 @@ void Surface::SetPixel(int x, int y, uint16_t value) { Row(y)[x] = value; }
 
 void Surface::Fill(uint16_t raw) {
   Changed();
-  fillValue_ = raw;
-  ++fillGeneration_;
-  if (!shortcuts) SettleAll();
-}
-
-void Surface::SettleTile(int tx, int ty) const {
-  const std::size_t i = TileIndex(tx, ty);
-  if (tileGeneration_[i] == fillGeneration_) return;
-  tileGeneration_[i] = fillGeneration_;
-  const TileContent filled{TileContent::Filled, fillValue_, 0, 0, 0, 0, 0};
-  if (shortcuts && tiles_[i] == filled) return;  // it holds the value already
-  tiles_[i] = shortcuts ? filled : TileContent{};
-  const int left = tx * kTileWidth, n = std::min(kTileWidth, Width() - left);
-  for (int y = ty * kTileHeight, bottom = std::min(y + kTileHeight, Height()); y < bottom; ++y)
-    FillRow(RawRow(y) + left, n, fillValue_);
-}
-
-void Surface::SettleBand(int ty) const {
-  if (bandGeneration_[std::size_t(ty)] == fillGeneration_) return;
-  if (!shortcuts) {  // one fill of the whole rows
-    for (int y = ty * kTileHeight, bottom = std::min(y + kTileHeight, Height()); y < bottom; ++y)
-      FillRow(RawRow(y), Width(), fillValue_);
-    for (int tx = 0; tx < tilesAcross_; ++tx) {
-      tileGeneration_[TileIndex(tx, ty)] = fillGeneration_;
-      tiles_[TileIndex(tx, ty)] = TileContent{};
-    }
-  } else {
-    for (int tx = 0; tx < tilesAcross_; ++tx) SettleTile(tx, ty);
+  // Whatever was pending is covered; the list starts again with the fill.
+  pendingCount_ = 0;
+  std::fill(done_.begin(), done_.end(), 0);
+  std::fill(from_.begin(), from_.end(), 0);
+  if (!shortcuts) {
+    for (int y = 0; y < Height(); ++y) FillRow(RawRow(y), Width(), raw);
+    std::fill(tiles_.begin(), tiles_.end(), TileContent{});
+    std::fill(after_.begin(), after_.end(), TileContent{});
+    std::fill(bandPending_.begin(), bandPending_.end(), 0);
+    return;
   }
-  bandGeneration_[std::size_t(ty)] = fillGeneration_;
+  Drawing& fill = NextDrawing();
+  fill.What = Drawing::Fill;
+  fill.Area = {0, 0, Width(), Height()};
+  fill.Value = raw;
+  ++pendingCount_;
+  std::fill(after_.begin(), after_.end(), TileContent{TileContent::Filled, raw, 0, 0, 0, 0, 0});
+  std::fill(bandPending_.begin(), bandPending_.end(), 1);
+}
+
+Surface::Drawing& Surface::NextDrawing() {
+  if (pendingCount_ == pending_.size()) pending_.emplace_back();
+  Drawing& d = pending_[pendingCount_];  // its lists keep their room from frame to frame
+  d.Source = nullptr;
+  d.X = d.Y = d.Alpha = d.Value = 0;
+  return d;
+}
+
+void Surface::Record(uint64_t digest, bool opaque) {
+  Changed();
+  const Drawing& drawing = pending_[pendingCount_];
+  const TRect a = drawing.Area;
+  const auto index = uint32_t(pendingCount_);
+  const TileContent copied{TileContent::Copied, 0, drawing.Source ? drawing.Source->id_ : 0,
+                           drawing.Source ? drawing.Source->version_ : 0, drawing.X, drawing.Y, 0};
+  for (int ty = a.Top / kTileHeight; ty <= (a.Bottom - 1) / kTileHeight; ++ty) {
+    bandPending_[std::size_t(ty)] = 1;
+    for (int tx = a.Left / kTileWidth; tx <= (a.Right - 1) / kTileWidth; ++tx) {
+      const TRect t = TileArea(tx, ty);
+      const std::size_t i = TileIndex(tx, ty);
+      if (opaque && a.Left <= t.Left && a.Right >= t.Right && a.Top <= t.Top && a.Bottom >= t.Bottom) {
+        after_[i] = copied;  // nothing drawn before matters to this tile
+        from_[i] = index;
+      } else {
+        after_[i] = after_[i].Then(digest);
+      }
+    }
+  }
+  ++pendingCount_;
+}
+
+void Surface::Carry(const Drawing& d, const TRect& within) const {
+  const int left = std::max(d.Area.Left, within.Left), right = std::min(d.Area.Right, within.Right);
+  const int top = std::max(d.Area.Top, within.Top), bottom = std::min(d.Area.Bottom, within.Bottom);
+  if (left >= right || top >= bottom) return;
+  const int n = right - left;
+  switch (d.What) {
+    case Drawing::Fill:
+      for (int y = top; y < bottom; ++y) FillRow(RawRow(y) + left, n, d.Value);
+      break;
+    case Drawing::Copy:
+      for (int y = top; y < bottom; ++y) {
+        const uint16_t* from = d.Source->RawRow(y - d.Y) + (left - d.X);
+        if (d.Source->keyed_)
+          CopyKeyedRow(RawRow(y) + left, from, n, d.Source->key_);
+        else
+          std::memcpy(RawRow(y) + left, from, std::size_t(n) * sizeof(uint16_t));
+      }
+      break;
+    case Drawing::Mix: {
+      uint16_t stretched[kTileWidth * 8];
+      for (int y = top; y < bottom; ++y) {
+        const uint16_t* from = d.Source->RawRow(d.Rows[std::size_t(y - d.Area.Top)]);
+        for (int x = left; x < right;) {  // in pieces the size of the buffer
+          const int m = std::min(right - x, int(sizeof(stretched) / sizeof(stretched[0])));
+          for (int i = 0; i < m; ++i) stretched[i] = from[d.Columns[std::size_t(x + i - d.Area.Left)]];
+          BlendRow(RawRow(y) + x, stretched, m, d.Alpha);
+          x += m;
+        }
+      }
+      break;
+    }
+  }
+}
+
+// Each tile of the band gets the pending drawing it has not had yet, from the
+// last one that covers it whole; none when that drawing would leave it as it is.
+void Surface::SettleBand(int ty) const {
+  if (!bandPending_[std::size_t(ty)]) return;
+  bandPending_[std::size_t(ty)] = 0;
+  const auto end = uint32_t(pendingCount_);
+  for (int tx = 0; tx < tilesAcross_; ++tx) {
+    const std::size_t i = TileIndex(tx, ty);
+    if (done_[i] == end) continue;
+    if (!(after_[i].Known() && after_[i] == tiles_[i])) {
+      const TRect area = TileArea(tx, ty);
+      for (uint32_t k = std::max(done_[i], from_[i]); k < end; ++k) Carry(pending_[k], area);
+      tiles_[i] = after_[i];
+    }
+    done_[i] = end;
+  }
 }
 
 void Surface::SettleAll() const {
   for (int ty = 0; ty < tilesDown_; ++ty) SettleBand(ty);
-}
-
-void Surface::Forget(int ty) {
-  for (int tx = 0; tx < tilesAcross_; ++tx) tiles_[TileIndex(tx, ty)] = TileContent{};
 }
 
 void Surface::SetColorKey(uint16_t key) {
@@ -145,63 +234,26 @@ void Surface::SetColorKey(uint16_t key) {
   key_ = key;
 }
 
-// Tile by tile: a tile that the copy covers whole needs no pending fill, and
-// none at all when it holds this very copy already; the others get their fill
-// first and then hold unknown pixels.
 void Surface::DrawTo(Surface& dest, int x, int y) const {
   // Clipped on all four sides; the visible part stays where it belongs.
   const int sx = std::max(0, -x), sy = std::max(0, -y);
   const int dx = std::max(x, 0), dy = std::max(y, 0);
   const int w = std::min(Width() - sx, dest.Width() - dx), h = std::min(Height() - sy, dest.Height() - dy);
   if (w <= 0 || h <= 0) return;
-  dest.Changed();
-  const bool opaque = !keyed_ && shortcuts;
-  const TileContent mine{TileContent::Copied, 0, id_, version_, x, y, 0};
-  const uint64_t drawing = DrawingDigest({keyed_ ? 4 : 3, id_, version_, x, y, key_});
-  const int tx0 = dx / kTileWidth, tx1 = (dx + w - 1) / kTileWidth;
-  static thread_local std::vector<uint8_t> copy;  // which of the row's tiles get the copy
-  copy.assign(std::size_t(tx1 - tx0 + 1), 0);
-  for (int ty = dy / kTileHeight, ty1 = (dy + h - 1) / kTileHeight; ty <= ty1; ++ty) {
-    const int bandTop = ty * kTileHeight, bandBottom = std::min(bandTop + kTileHeight, dest.Height());
-    const int top = std::max(dy, bandTop), bottom = std::min(dy + h, bandBottom);
-    bool any = false;
-    for (int tx = tx0; tx <= tx1; ++tx) {
-      const int tileLeft = tx * kTileWidth, tileRight = std::min(tileLeft + kTileWidth, dest.Width());
-      const bool whole = dx <= tileLeft && dx + w >= tileRight && top == bandTop && bottom == bandBottom;
-      const std::size_t i = dest.TileIndex(tx, ty);
-      uint8_t& needed = copy[std::size_t(tx - tx0)];
-      if (opaque && whole) {
-        dest.tileGeneration_[i] = dest.fillGeneration_;
-        needed = !(dest.tiles_[i] == mine);
-        dest.tiles_[i] = mine;
-      } else {
-        dest.SettleTile(tx, ty);
-        dest.tiles_[i] = shortcuts ? dest.tiles_[i].Then(drawing) : TileContent{};
-        needed = 1;
-      }
-      any = any || needed;
-    }
-    if (!any) continue;
-    for (int row = top; row < bottom; ++row) {
-      const uint16_t* from = Row(sy + row - dy);
-      uint16_t* to = dest.RawRow(row);
-      for (int tx = tx0; tx <= tx1;) {
-        if (!copy[std::size_t(tx - tx0)]) {
-          ++tx;
-          continue;
-        }
-        int end = tx;
-        while (end <= tx1 && copy[std::size_t(end - tx0)]) ++end;
-        const int left = std::max(dx, tx * kTileWidth), right = std::min(dx + w, end * kTileWidth);
-        const uint16_t* source = from + (sx + left - dx);
-        if (keyed_)
-          CopyKeyedRow(to + left, source, right - left, key_);
-        else
-          std::memcpy(to + left, source, std::size_t(right - left) * sizeof(uint16_t));
-        tx = end;
-      }
-    }
+  SettleAll();  // a source holds its pixels before they are taken
+  if (!shortcuts) dest.SettleAll();
+  Drawing& copy = dest.NextDrawing();
+  copy.What = Drawing::Copy;
+  copy.Area = {dx, dy, dx + w, dy + h};
+  copy.Source = this;
+  copy.X = x;
+  copy.Y = y;
+  if (!shortcuts) {
+    dest.Changed();
+    dest.Carry(copy, copy.Area);
+    return;
   }
+  dest.Record(DrawingDigest({keyed_ ? 4 : 3, id_, version_, x, y, key_}), !keyed_);
 }
 
 void Surface::DrawBlendedTo(Surface& dest, TRect rect, int alpha) const {
@@ -211,33 +263,25 @@ void Surface::DrawBlendedTo(Surface& dest, TRect rect, int alpha) const {
   rect.Right = std::min(rect.Right, dest.Width());
   rect.Bottom = std::min(rect.Bottom, dest.Height());
   if (rect.Left >= rect.Right || rect.Top >= rect.Bottom) return;
+  SettleAll();
+  if (!shortcuts) dest.SettleAll();
   const int64_t fullW = int64_t(full.Right) - full.Left;
   const int64_t fullH = int64_t(full.Bottom) - full.Top;
-  const int n = rect.Right - rect.Left;
-  // The picture's column under each covered column, once for all rows.
-  static thread_local std::vector<int> columns;
-  columns.resize(std::size_t(n));
-  for (int i = 0; i < n; ++i) columns[std::size_t(i)] = int((int64_t(rect.Left) + i - full.Left) * Width() / fullW);
-  static thread_local std::vector<uint16_t> stretched;
-  stretched.resize(std::size_t(n));
-  int stretchedRow = -1;
-  dest.Changed();
-  const uint64_t drawing = DrawingDigest({5, id_, version_, full.Left, full.Top, full.Right, full.Bottom, alpha});
-  for (int ty = rect.Top / kTileHeight; ty <= (rect.Bottom - 1) / kTileHeight; ++ty)
-    for (int tx = rect.Left / kTileWidth; tx <= (rect.Right - 1) / kTileWidth; ++tx) {
-      dest.SettleTile(tx, ty);
-      TileContent& tile = dest.tiles_[dest.TileIndex(tx, ty)];
-      tile = shortcuts ? tile.Then(drawing) : TileContent{};
-    }
-  for (int y = rect.Top; y < rect.Bottom; ++y) {
-    const int sy = int((int64_t(y) - full.Top) * Height() / fullH);
-    if (sy != stretchedRow) {
-      const uint16_t* src = Row(sy);
-      for (int i = 0; i < n; ++i) stretched[std::size_t(i)] = src[columns[std::size_t(i)]];
-      stretchedRow = sy;
-    }
-    BlendRow(dest.RawRow(y) + rect.Left, stretched.data(), n, alpha);
+  Drawing& mix = dest.NextDrawing();
+  mix.What = Drawing::Mix;
+  mix.Area = rect;
+  mix.Source = this;
+  mix.Alpha = alpha;
+  // The picture's column and row under each covered column and row: the
+  // picture stretched over the whole rectangle, clipped or not.
+  StretchMap(rect.Left - full.Left, rect.Right - rect.Left, Width(), fullW, mix.Columns);
+  StretchMap(rect.Top - full.Top, rect.Bottom - rect.Top, Height(), fullH, mix.Rows);
+  if (!shortcuts) {
+    dest.Changed();
+    dest.Carry(mix, mix.Area);
+    return;
   }
+  dest.Record(DrawingDigest({5, id_, version_, full.Left, full.Top, full.Right, full.Bottom, alpha}), false);
 }
 
 }  // namespace brastelon

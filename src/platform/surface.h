@@ -64,9 +64,14 @@ class Surface {
   const uint16_t* Row(int y) const;
   int PitchBytes() const;
 
-  // Stores the raw value, unconverted, into every pixel. The pixels are
-  // written when they are next read or drawn on, and none that hold the
-  // value already or that an opaque surface's drawing covers first.
+  // Stores the raw value, unconverted, into every pixel.
+  //
+  // With the shortcuts on, the fill and the drawing after it are carried out
+  // only when a row is next read or written through Row, tile by tile: a tile
+  // whose drawing since the fill would leave it as it is (the same fill, the
+  // same copies and mixes at the same places) is not touched at all, and a
+  // tile that an opaque copy covers whole gets nothing drawn before that copy.
+  // A surface drawn from must not change while drawing from it is pending.
   void Fill(uint16_t raw);
   // Pixels of this value are skipped when the surface is drawn.
   void SetColorKey(uint16_t key);
@@ -81,19 +86,36 @@ class Surface {
   void DrawBlendedTo(Surface& dest, TRect rect, int alpha) const;
 
   // The tiles: how many across and down, and what tile (tx, ty) is known to
-  // hold; all unknown while the shortcuts are off.
+  // hold (once its rows have been read); all unknown while the shortcuts are off.
   int TilesAcross() const { return tilesAcross_; }
   int TilesDown() const { return tilesDown_; }
   const TileContent& Tile(int tx, int ty) const { return tiles_[std::size_t(ty) * std::size_t(tilesAcross_) + std::size_t(tx)]; }
 
  private:
+  // A drawing recorded and not yet carried out.
+  struct Drawing {
+    enum Kind : uint8_t { Fill, Copy, Mix };
+    Kind What = Fill;
+    TRect Area;                      // the pixels it writes
+    uint16_t Value = 0;              // Fill
+    const Surface* Source = nullptr;  // Copy, Mix
+    int32_t X = 0, Y = 0;            // Copy: where the source's top-left corner goes
+    int Alpha = 0;                   // Mix
+    std::vector<int> Columns, Rows;  // Mix: the source's column and row under each of Area's
+  };
+
   uint16_t* RawRow(int y) const;
   std::size_t TileIndex(int tx, int ty) const { return std::size_t(ty) * std::size_t(tilesAcross_) + std::size_t(tx); }
-  // The pending fill goes into a tile, a band of tiles, or all of them.
-  void SettleTile(int tx, int ty) const;
+  TRect TileArea(int tx, int ty) const;
+  // The next drawing's place in the list, to be filled in; Record then makes
+  // it wait, and each tile it touches learns what it will hold.
+  Drawing& NextDrawing();
+  void Record(uint64_t digest, bool opaque);
+  // Carries out a drawing within a rectangle.
+  void Carry(const Drawing& drawing, const TRect& within) const;
+  // The pending drawing goes into a band of tiles, or into all of them.
   void SettleBand(int ty) const;
   void SettleAll() const;
-  void Forget(int ty);  // the band's tiles hold unknown pixels now
   void Changed() { ++version_; }
 
   SDL_Surface* surface_ = nullptr;
@@ -102,12 +124,13 @@ class Surface {
   bool keyed_ = false;
   uint16_t key_ = 0;
   int tilesAcross_ = 0, tilesDown_ = 0;
-  // The fill pending for the tiles whose generation is behind fillGeneration_.
-  uint16_t fillValue_ = 0;
-  uint32_t fillGeneration_ = 0;
-  mutable std::vector<TileContent> tiles_;
-  mutable std::vector<uint32_t> tileGeneration_;
-  mutable std::vector<uint32_t> bandGeneration_;  // every tile of the band is this far
+  std::vector<Drawing> pending_;  // since the last fill: the first pendingCount_
+  std::size_t pendingCount_ = 0;
+  mutable std::vector<TileContent> tiles_;  // what each tile holds
+  std::vector<TileContent> after_;          // what it will hold once the pending drawing is done
+  std::vector<uint32_t> from_;              // the first pending drawing it needs (one covering it whole)
+  mutable std::vector<uint32_t> done_;      // the pending drawings carried out on it
+  mutable std::vector<uint8_t> bandPending_;
 };
 
 }  // namespace brastelon

@@ -102,6 +102,27 @@ TEST(ShownPicture, EveryChangedPixelIsCoveredByFewRectangles) {
   }
 }
 
+// Kept in the window's own pixels (a framebuffer with room after each row),
+// the shown picture is the new picture after every Take, and the room is left alone.
+TEST(ShownPicture, KeptInTheFramebufferItIsWhatTheScreenShows) {
+  const int pitch = 808;
+  std::vector<uint16_t> framebuffer(std::size_t(pitch) * 600, 0xABCD);
+  ShownPicture shown;
+  shown.KeepIn(framebuffer.data(), pitch);
+  std::mt19937 random(5);
+  for (int frame = 0; frame < 30; ++frame) {
+    Picture565 p(800, 600);
+    p.Box(frame * 3, frame * 2, frame * 3 + 180, frame * 2 + 230, uint16_t(0x07E0 + frame));
+    for (int i = 0; i < 10; ++i) p.At(int(random() % 800), int(random() % 600)) = uint16_t(random());
+    Take(shown, p);
+    for (int y = 0; y < 600; ++y) {
+      ASSERT_TRUE(std::equal(p.Px.begin() + y * 800, p.Px.begin() + (y + 1) * 800, framebuffer.begin() + y * pitch))
+          << "frame " << frame << ", row " << y;
+      ASSERT_EQ(framebuffer[std::size_t(y * pitch + 800)], 0xABCD) << "the room after row " << y;
+    }
+  }
+}
+
 // --- scaling into the window -------------------------------------------------
 
 struct Window {

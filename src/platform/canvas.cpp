@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <utility>
+#include <functional>
 #include <vector>
 
 namespace brastelon {
@@ -116,17 +117,19 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
   held_ = true;
   if (right <= left || bottom <= top) return;
   const int w = surface_.Width(), h = surface_.Height();
+  const uint16_t pen = CanvasColorTo565(Pen.Color);
+  const bool filled = Brush.Style() != bsClear;
+  const uint16_t fill = CanvasColorTo565(Brush.Color);
+  surface_.Paint({left, top, right, bottom}, DrawingDigest({6, left, top, right, bottom, pen, filled, fill}));
   auto span = [&](int y, int x0, int x1, uint16_t value) {  // x1 exclusive
     if (y < 0 || y >= h) return;
     x0 = std::max(x0, 0);
     x1 = std::min(x1, w);
-    if (x0 < x1) std::fill(surface_.Row(y) + x0, surface_.Row(y) + x1, value);
+    if (x0 < x1) std::fill(surface_.PaintRow(y) + x0, surface_.PaintRow(y) + x1, value);
   };
-  if (Brush.Style() != bsClear) {
-    const uint16_t fill = CanvasColorTo565(Brush.Color);
+  if (filled) {
     for (int y = top + 1; y < bottom - 1; ++y) span(y, left + 1, right - 1, fill);
   }
-  const uint16_t pen = CanvasColorTo565(Pen.Color);
   span(top, left, right, pen);
   span(bottom - 1, left, right, pen);
   for (int y = top; y < bottom; ++y) {
@@ -151,16 +154,22 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
     if (!argb) return;
     if (keep) texts_->Keep(font, Font.Color, text, argb);
   }
-  if (Brush.Style() != bsClear) {
-    const uint16_t fill = CanvasColorTo565(Brush.Color);
+  // The same text in the same font, colour and place over the same pixels gives the same pixels.
+  const bool filled = Brush.Style() != bsClear;
+  const uint16_t fill = CanvasColorTo565(Brush.Color);
+  surface_.Paint({x, y, x + argb->w, y + argb->h},
+                 DrawingDigest({7, int64_t(reinterpret_cast<intptr_t>(font)), int64_t(std::hash<std::string_view>{}(text)),
+                                int64_t(text.size()), Font.Color, x, y, filled, fill}));
+  const int boxLeft = std::max(x, 0), boxRight = std::min(x + argb->w, surface_.Width());
+  if (filled && boxLeft < boxRight) {
     for (int row = std::max(y, 0); row < std::min(y + argb->h, surface_.Height()); ++row)
-      for (int col = std::max(x, 0); col < std::min(x + argb->w, surface_.Width()); ++col) surface_.SetPixel(col, row, fill);
+      std::fill(surface_.PaintRow(row) + boxLeft, surface_.PaintRow(row) + boxRight, fill);
   }
   for (int row = 0; row < argb->h; ++row) {
     const int dy = y + row;
     if (dy < 0 || dy >= surface_.Height()) continue;
     const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + row * argb->pitch);
-    uint16_t* dst = surface_.Row(dy);
+    uint16_t* dst = surface_.PaintRow(dy);
     for (int col = 0; col < argb->w; ++col) {
       const int dx = x + col;
       if (dx < 0 || dx >= surface_.Width()) continue;

@@ -31,6 +31,11 @@ class PictureScaler {
  public:
   void Set(int windowW, int windowH, int pictureW, int pictureH, const TargetFormat& format);
   const Letterbox& Box() const { return box_; }
+  // Whether the window shows the picture as it is: 1:1, filling it, in 5-6-5.
+  bool AsItIs() const {
+    return plain_ && box_.X == 0 && box_.Y == 0 && box_.W == pictureW_ && box_.H == pictureH_ && windowW_ == pictureW_ &&
+           windowH_ == pictureH_;
+  }
 
   // The window rectangle that shows a picture rectangle.
   TRect WindowRect(const TRect& picture) const;

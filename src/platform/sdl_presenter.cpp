@@ -94,14 +94,18 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture) {
     scaledH_ = framebuffer->h;
     shown_.Forget();
   }
-  const std::vector<TRect>& changes = shown_.Take(picture);
   if (SDL_MUSTLOCK(framebuffer)) SDL_LockSurface(framebuffer);
   auto* pixels = static_cast<uint8_t*>(framebuffer->pixels);
+  // Where the window shows the picture as it is, the framebuffer itself is
+  // the shown picture, and finding the changes puts them there.
+  const bool asItIs = scaler_.AsItIs();
+  shown_.KeepIn(asItIs ? reinterpret_cast<uint16_t*>(pixels) : nullptr, framebuffer->pitch / 2);
+  const std::vector<TRect>& changes = shown_.Take(picture);
   if (shown_.Whole())
     for (const TRect& bar : scaler_.Bars()) scaler_.Clear(pixels, framebuffer->pitch, bar);
   rects_.clear();
   for (const TRect& r : changes) {
-    scaler_.Scale(picture.Row(0), picture.PitchBytes() / 2, r, pixels, framebuffer->pitch);
+    if (!asItIs) scaler_.Scale(picture.Row(0), picture.PitchBytes() / 2, r, pixels, framebuffer->pitch);
     const TRect w = scaler_.WindowRect(r);
     if (w.Left < w.Right && w.Top < w.Bottom) rects_.push_back({w.Left, w.Top, w.Right - w.Left, w.Bottom - w.Top});
   }

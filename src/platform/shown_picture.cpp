@@ -9,6 +9,14 @@
 
 namespace brastelon {
 
+void ShownPicture::KeepIn(uint16_t* pixels, int pitch) {
+  if (pixels == store_ && pitch == storePitch_) return;
+  store_ = pixels;
+  storePitch_ = pitch;
+  if (store_) std::vector<uint16_t>().swap(shown_);
+  forgotten_ = true;
+}
+
 const std::vector<TRect>& ShownPicture::Take(const Surface& picture) {
   return TakeFrom(
       picture.Width(), picture.Height(), [&](int y) { return picture.Row(y); },
@@ -25,12 +33,12 @@ const std::vector<TRect>& ShownPicture::TakeFrom(int width, int height, const Ro
   changes_.clear();
   const std::size_t rowBytes = std::size_t(width) * sizeof(uint16_t);
   const int tiles = (width + kTileWidth - 1) / kTileWidth, bands = (height + kTileHeight - 1) / kTileHeight;
-  auto shownRow = [&](int y) { return shown_.data() + std::size_t(y) * std::size_t(width); };
+  auto shownRow = [&](int y) { return ShownRow(y); };
   auto shownTile = [&](int tx, int ty) -> TileContent& { return shownTiles_[std::size_t(ty) * std::size_t(tiles) + std::size_t(tx)]; };
   if (forgotten_ || width != width_ || height != height_) {
     width_ = width;
     height_ = height;
-    shown_.resize(std::size_t(width) * std::size_t(height));
+    if (!store_) shown_.resize(std::size_t(width) * std::size_t(height));
     shownTiles_.resize(std::size_t(tiles) * std::size_t(bands));
     for (int y = 0; y < height; ++y) std::memcpy(shownRow(y), rowAt(y), rowBytes);
     for (int ty = 0; ty < bands; ++ty)

@@ -29,6 +29,12 @@ class ShownPicture {
   // The same for 5-6-5 pixels, `pitch` pixels from row to row, every tile compared.
   const std::vector<TRect>& Take(const uint16_t* pixels, int width, int height, int pitch);
 
+  // Keeps the shown picture in these pixels (`pitch` pixels from row to row)
+  // rather than in a copy of its own: the window's framebuffer where it shows
+  // the picture as it is, 1:1 in 5-6-5, so Take puts the changes on the
+  // screen's pixels itself. Null for a copy of its own. A new place forgets.
+  void KeepIn(uint16_t* pixels, int pitch);
+
   // Whether the last Take gave the whole picture.
   bool Whole() const { return whole_; }
 
@@ -36,7 +42,13 @@ class ShownPicture {
   template <typename Rows, typename Tiles>
   const std::vector<TRect>& TakeFrom(int width, int height, const Rows& rowAt, const Tiles& tileAt);
 
+  uint16_t* ShownRow(int y) {
+    return store_ ? store_ + std::ptrdiff_t(y) * storePitch_ : shown_.data() + std::size_t(y) * std::size_t(width_);
+  }
+
   std::vector<uint16_t> shown_;
+  uint16_t* store_ = nullptr;  // elsewhere, when not null
+  int storePitch_ = 0;
   std::vector<TileContent> shownTiles_;  // what the drawing knew of each shown tile
   int width_ = 0, height_ = 0;
   bool forgotten_ = true;

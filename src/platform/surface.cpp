@@ -120,6 +120,20 @@ const uint16_t* Surface::Row(int y) const {
 uint16_t Surface::Pixel(int x, int y) const { return Row(y)[x]; }
 void Surface::SetPixel(int x, int y, uint16_t value) { Row(y)[x] = value; }
 
+void Surface::Paint(const TRect& area, uint64_t digest) {
+  const int left = std::max(area.Left, 0), right = std::min(area.Right, Width());
+  const int top = std::max(area.Top, 0), bottom = std::min(area.Bottom, Height());
+  if (left >= right || top >= bottom) return;
+  Changed();
+  for (int ty = top / kTileHeight; ty <= (bottom - 1) / kTileHeight; ++ty) {
+    SettleBand(ty);
+    for (int tx = left / kTileWidth; tx <= (right - 1) / kTileWidth; ++tx) {
+      const std::size_t i = TileIndex(tx, ty);
+      tiles_[i] = after_[i] = shortcuts ? tiles_[i].Then(digest) : TileContent{};
+    }
+  }
+}
+
 void Surface::Fill(uint16_t raw) {
   Changed();
   // Whatever was pending is covered; the list starts again with the fill.

@@ -64,6 +64,13 @@ class Surface {
   const uint16_t* Row(int y) const;
   int PitchBytes() const;
 
+  // For drawing by hand inside `area` (the canvas's text and rectangles): the
+  // area's tiles get their pending drawing and then count as drawn on by
+  // `digest`, which must tell this drawing from every other over the same
+  // pixels. The drawing's rows come from PaintRow, inside the area only.
+  void Paint(const TRect& area, uint64_t digest);
+  uint16_t* PaintRow(int y) { return RawRow(y); }
+
   // Stores the raw value, unconverted, into every pixel.
   //
   // With the shortcuts on, the fill and the drawing after it are carried out

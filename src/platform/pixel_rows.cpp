@@ -35,6 +35,14 @@ uint32_t DifferenceMask(const uint16_t* a, const uint16_t* b, int n) {
   return mask;
 }
 
+PIXEL_LOOP void FillBehindKeyedRow(uint16_t* __restrict dst, const uint16_t* __restrict src, int n, uint16_t key,
+                                   uint16_t fill) {
+  for (int i = 0; i < n; ++i) {
+    const uint16_t s = src[i];
+    dst[i] = s == key ? fill : s;
+  }
+}
+
 PIXEL_LOOP void CopyKeyedRow(uint16_t* __restrict dst, const uint16_t* __restrict src, int n, uint16_t key) {
   for (int i = 0; i < n; ++i) {
     const uint16_t s = src[i];

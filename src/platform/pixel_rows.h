@@ -12,6 +12,9 @@ void FillRow(uint16_t* dst, int n, uint16_t value);
 // Bit i set where a[i] != b[i], for n of at most 32 pixels.
 uint32_t DifferenceMask(const uint16_t* a, const uint16_t* b, int n);
 
+// dst = src, and the fill value where src holds the key.
+void FillBehindKeyedRow(uint16_t* dst, const uint16_t* src, int n, uint16_t key, uint16_t fill);
+
 // dst = src except where src holds the key.
 void CopyKeyedRow(uint16_t* dst, const uint16_t* src, int n, uint16_t key);
 

@@ -44,25 +44,19 @@ uint64_t DrawingDigest(std::initializer_list<int64_t> parameters) {
   return h;
 }
 
+namespace {
+TileContent KnownAs(uint64_t digest) { return {digest != 0 ? digest : 1}; }  // 0 stays for unknown
+}  // namespace
+
+TileContent TileContent::Filled(uint16_t value) { return KnownAs(DrawingDigest({1, value})); }
+
+TileContent TileContent::Copied(uint32_t source, uint32_t version, int32_t x, int32_t y) {
+  return KnownAs(DrawingDigest({2, source, version, x, y}));
+}
+
 TileContent TileContent::Then(uint64_t drawing) const {
-  uint64_t before = 0;
-  switch (What) {
-    case Unknown:
-      return {};
-    case Filled:
-      before = DrawingDigest({1, Value});
-      break;
-    case Copied:
-      before = DrawingDigest({2, Source, SourceVersion, X, Y});
-      break;
-    case Drawn:
-      before = Digest;
-      break;
-  }
-  TileContent after;
-  after.What = Drawn;
-  after.Digest = Mix(before ^ Mix(drawing));
-  return after;
+  if (!Known()) return {};
+  return KnownAs(Mix(Digest ^ Mix(drawing)));
 }
 
 bool DrawingShortcuts() { return shortcuts; }
@@ -152,7 +146,7 @@ void Surface::Fill(uint16_t raw) {
   fill.Area = {0, 0, Width(), Height()};
   fill.Value = raw;
   ++pendingCount_;
-  std::fill(after_.begin(), after_.end(), TileContent{TileContent::Filled, raw, 0, 0, 0, 0, 0});
+  std::fill(after_.begin(), after_.end(), TileContent::Filled(raw));
   std::fill(bandPending_.begin(), bandPending_.end(), 1);
 }
 
@@ -169,8 +163,9 @@ void Surface::Record(uint64_t digest, bool opaque) {
   const Drawing& drawing = pending_[pendingCount_];
   const TRect a = drawing.Area;
   const auto index = uint32_t(pendingCount_);
-  const TileContent copied{TileContent::Copied, 0, drawing.Source ? drawing.Source->id_ : 0,
-                           drawing.Source ? drawing.Source->version_ : 0, drawing.X, drawing.Y, 0};
+  const TileContent copied =
+      drawing.Source ? TileContent::Copied(drawing.Source->id_, drawing.Source->version_, drawing.X, drawing.Y)
+                     : TileContent{};
   for (int ty = a.Top / kTileHeight; ty <= (a.Bottom - 1) / kTileHeight; ++ty) {
     bandPending_[std::size_t(ty)] = 1;
     for (int tx = a.Left / kTileWidth; tx <= (a.Right - 1) / kTileWidth; ++tx) {
@@ -232,7 +227,22 @@ void Surface::SettleBand(int ty) const {
     if (done_[i] == end) continue;
     if (!(after_[i].Known() && after_[i] == tiles_[i])) {
       const TRect area = TileArea(tx, ty);
-      for (uint32_t k = std::max(done_[i], from_[i]); k < end; ++k) Carry(pending_[k], area);
+      for (uint32_t k = std::max(done_[i], from_[i]); k < end; ++k) {
+        // A fill with a keyed copy over all of the tile next: both in one pass.
+        const Drawing& d = pending_[k];
+        if (d.What == Drawing::Fill && k + 1 < end) {
+          const Drawing& e = pending_[k + 1];
+          if (e.What == Drawing::Copy && e.Source->keyed_ && e.Area.Left <= area.Left && e.Area.Right >= area.Right &&
+              e.Area.Top <= area.Top && e.Area.Bottom >= area.Bottom) {
+            for (int y = area.Top; y < area.Bottom; ++y)
+              FillBehindKeyedRow(RawRow(y) + area.Left, e.Source->RawRow(y - e.Y) + (area.Left - e.X),
+                                 area.Right - area.Left, e.Source->key_, d.Value);
+            ++k;
+            continue;
+          }
+        }
+        Carry(d, area);
+      }
       tiles_[i] = after_[i];
     }
     done_[i] = end;

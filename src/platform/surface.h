@@ -24,20 +24,16 @@ void SetDrawingShortcuts(bool on);
 constexpr int kTileWidth = 32;
 constexpr int kTileHeight = 16;
 
-// What a tile holds as far as the drawing knows: one fill value in every
-// pixel, an opaque copy of another surface's pixels drawn at a place, or what
-// further drawing (a keyed or partial copy, a mix) made of such a tile, told
-// by a digest of all that drawing; else unknown. Two tiles with the same
-// known content hold the same pixels.
+// What a tile holds as far as the drawing knows: a digest of all the drawing
+// that made it since a fill or an opaque copy covered it whole; 0 when unknown.
+// Two tiles with the same known content hold the same pixels.
 struct TileContent {
-  enum Kind : uint8_t { Unknown, Filled, Copied, Drawn };
-  Kind What = Unknown;
-  uint16_t Value = 0;                     // Filled: the raw value
-  uint32_t Source = 0, SourceVersion = 0;  // Copied: which surface, as it was then
-  int32_t X = 0, Y = 0;                    // Copied: where its top-left corner was drawn
-  uint64_t Digest = 0;                     // Drawn: the drawing that made it
-  bool Known() const { return What != Unknown; }
+  uint64_t Digest = 0;
+  bool Known() const { return Digest != 0; }
   bool operator==(const TileContent&) const = default;
+  static TileContent Filled(uint16_t value);
+  // Another surface's pixels, as they were then, drawn opaque with its top-left corner at (x, y).
+  static TileContent Copied(uint32_t source, uint32_t version, int32_t x, int32_t y);
   // The content after a drawing, told by its own digest, over this one.
   TileContent Then(uint64_t drawing) const;
 };

@@ -70,19 +70,23 @@ void SdlPresenter::SetMode(DisplayMode mode) {
   mode_ = mode;
   scaledFor_ = nullptr;
   shown_.Forget();
+  clearing_ = true;
   if (resized) MovePointerTo(PicturePixel(pointer.X, pointer.Y, mode_));
 }
 
 void SdlPresenter::Present(const Surface& picture) {
   if (!window_) return;
+  // The display's clear to black after a new mode goes up at once; the
+  // retraces are counted from the first frame.
+  const bool paced = !std::exchange(clearing_, false);
   if (!renderer_)
-    PresentIntoFramebuffer(picture);
+    PresentIntoFramebuffer(picture, paced);
   else if (texture_)
-    PresentWithRenderer(picture);
+    PresentWithRenderer(picture, paced);
 }
 
 // The changed parts scaled into the window's framebuffer; the bars too when the whole picture goes.
-void SdlPresenter::PresentIntoFramebuffer(const Surface& picture) {
+void SdlPresenter::PresentIntoFramebuffer(const Surface& picture, bool paced) {
   SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);  // made again after a change of size
   if (!framebuffer) return;
   if (framebuffer != scaledFor_ || framebuffer->w != scaledW_ || framebuffer->h != scaledH_) {
@@ -110,24 +114,24 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture) {
     if (w.Left < w.Right && w.Top < w.Bottom) rects_.push_back({w.Left, w.Top, w.Right - w.Left, w.Bottom - w.Top});
   }
   if (SDL_MUSTLOCK(framebuffer)) SDL_UnlockSurface(framebuffer);
-  pacer_.BeforePresent();
+  if (paced) pacer_.BeforePresent();
   if (shown_.Whole())
     SDL_UpdateWindowSurface(window_);
   else if (!rects_.empty())
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
-  pacer_.AfterPresent();
+  if (paced) pacer_.AfterPresent();
 }
 
 // The changed parts uploaded into the texture, which the renderer scales to the screen.
-void SdlPresenter::PresentWithRenderer(const Surface& picture) {
+void SdlPresenter::PresentWithRenderer(const Surface& picture, bool paced) {
   for (const TRect& r : shown_.Take(picture))
     Upload(picture, r);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  pacer_.BeforePresent();
+  if (paced) pacer_.BeforePresent();
   SDL_RenderPresent(renderer_);
-  pacer_.AfterPresent();
+  if (paced) pacer_.AfterPresent();
 }
 
 void SdlPresenter::Upload(const Surface& picture, const TRect& rect) {

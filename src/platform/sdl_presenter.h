@@ -51,8 +51,8 @@ class SdlPresenter final : public Presenter {
   bool MakeWindow();
   // Moves the system pointer onto this picture pixel, while it is over the window.
   void MovePointerTo(TPoint pixel);
-  void PresentIntoFramebuffer(const Surface& picture);
-  void PresentWithRenderer(const Surface& picture);
+  void PresentIntoFramebuffer(const Surface& picture, bool paced);
+  void PresentWithRenderer(const Surface& picture, bool paced);
   void Upload(const Surface& picture, const TRect& rect);
   // Where the picture lies in the window, and a window point in picture pixels and back.
   Letterbox Box();
@@ -63,6 +63,7 @@ class SdlPresenter final : public Presenter {
   SDL_Renderer* renderer_ = nullptr;  // null: the picture goes into the window's framebuffer
   SDL_Texture* texture_ = nullptr;
   bool madeWindow_ = false;
+  bool clearing_ = false;  // the next picture is the display's clear to black: no flip, not paced
   DisplayMode mode_{};
   bool lost_ = false;
   ShownPicture shown_;

@@ -6,6 +6,10 @@ set -euo pipefail
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 GAME_BINARY=${1:?usage: test.sh PATH_TO_BRASTELON}
 WORK=$(mktemp -d /tmp/brastelon-e2e-XXXXXX)
+# The X server keeps its screen in a file here too (in memory where /dev/shm is):
+# it can be read at any moment without asking the server, which a screenshot
+# would hold up for the game while it copies the whole screen.
+FB_DIR=$(mktemp -d /dev/shm/brastelon-fb-XXXXXX 2>/dev/null || mktemp -d "$WORK/fb-XXXXXX")
 XVFB_PID=""
 GAME_PID=""
 OTHER_PIDS=()  # further programs a test started (track_pid), ended with the test
@@ -15,11 +19,13 @@ cleanup() {
   local pid
   for pid in "${OTHER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
+  rm -rf "$WORK" "$FB_DIR"
 }
 track_pid() { OTHER_PIDS+=("$1"); }
 trap cleanup EXIT
 
+# skip REASON: the test cannot run here (ctest counts it as skipped).
+skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; [ -f "$WORK/stderr" ] && sed 's/^/  stderr: /' "$WORK/stderr" >&2; exit 1; }
 
 # start_xvfb W H [DEPTH]: an X server (16 bits unless told) on a free display
@@ -30,10 +36,10 @@ start_xvfb() {
   local n tries depth=${3:-16}
   for tries in $(seq 20); do
     n=$((1000 + RANDOM % 30000))
-    Xvfb ":$n" -screen 0 "${1}x${2}x${depth}" -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${1}x${2}x${depth}" -noreset -nolisten tcp -fbdir "$FB_DIR" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     export DISPLAY=":$n"
-    SCREEN_W=$1 SCREEN_H=$2 SCREEN_DEPTH=$depth
+    SCREEN_W=$1 SCREEN_H=$2 SCREEN_DEPTH=$depth SCREEN_FILE="$FB_DIR/Xvfb_screen0"
     for _ in $(seq 100); do
       kill -0 "$XVFB_PID" 2>/dev/null || break  # the number was taken: try another
       [ -e "/tmp/.X11-unix/X$n" ] && xdpyinfo >/dev/null 2>&1 && kill -0 "$XVFB_PID" 2>/dev/null && return 0

@@ -18,6 +18,11 @@ field's and the menus' plain colour at the screenshot's depth (0x00C8 at 16 bits
   probe.py count FILE VALUE [X0 Y0 X1 Y1] -> how many pixels hold VALUE
   probe.py colours FILE [X0 Y0 X1 Y1]  -> the most common values with their counts
   probe.py run FILE X Y                -> how many pixels from (X, Y) rightwards hold its value
+  probe.py pace SCREEN PW PH SECONDS   -> "STEPS_PER_SECOND PAIRS": how fast a match goes, from
+         looks at the screen for SECONDS (SCREEN: the X server's own screen file, read at
+         any moment without holding the server up) in a match of a PW x PH picture scaled
+         to the screen, each timed as it starts: the ball followed between the paddles,
+         10 picture pixels a step
   probe.py png FILE OUT [STEP]         -> writes the screenshot as a PNG, every STEP-th pixel (default 1)
   probe.py peaks MIX [OFFSET]          -> "LEFT RIGHT": the peak of each channel from OFFSET bytes on
 """
@@ -32,8 +37,9 @@ FIELD = {16: 0x00C8, 32: 0x001841}  # the raw 5-6-5 value 200, and what a 24-bit
 
 
 class Shot:
-    def __init__(self, path):
-        data = open(path, "rb").read()
+    def __init__(self, path, data=None):
+        if data is None:
+            data = open(path, "rb").read()
         fields = struct.unpack(">25I", data[:100])
         header_size, depth, self.width, self.height = fields[0], fields[3], fields[4], fields[5]
         byte_order, bits_per_pixel, bytes_per_line, ncolors = fields[7], fields[11], fields[12], fields[19]
@@ -178,6 +184,48 @@ def png(shot, args):
     return out
 
 
+def ball_x(shot, pw, ph):
+    """The ball's left edge in picture pixels, when the whole ball is seen in the field
+    between the paddles' columns and below the scores; else None."""
+    scale = min(shot.width / pw, shot.height / ph)
+    ox, oy = int((shot.width - int(pw * scale)) / 2), int((shot.height - int(ph * scale)) / 2)
+    box = find(shot, [str(v) for v in (int(34 * scale) + ox, int(45 * scale) + oy, int((pw - 34) * scale) + ox, int(ph * scale) + oy)])
+    if box == "none":
+        return None
+    x0, y0, x1, y1, _ = map(int, box.split())
+    size = 29 * scale
+    if abs((x1 - x0) - size) > 2 or abs((y1 - y0) - size) > 2:
+        return None  # not the ball alone
+    return (x0 - ox) / scale
+
+
+def pace(args):
+    """Steps a second: between screenshots of one flight (the ball moving left, 10
+    pixels a step) the steps made over the time that passed, summed over all flights."""
+    import time
+    screen, pw, ph, seconds = args[0], int(args[1]), int(args[2]), float(args[3])
+    seen = []
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        began = time.monotonic()
+        x = ball_x(Shot(screen), pw, ph)
+        if x is not None:
+            seen.append((began, x))
+        time.sleep(0.01)
+    steps = elapsed = 0.0
+    pairs = 0
+    for (t0, x0), (t1, x1) in zip(seen, seen[1:]):
+        # The same flight: the ball went left by less than a field's width (a jump to
+        # the right is a new serve, a turn a return).
+        if 0 < x0 - x1 < 600 and t1 > t0:
+            steps += (x0 - x1) / 10
+            elapsed += t1 - t0
+            pairs += 1
+    if not pairs:
+        return "0 0"
+    return f"{steps / elapsed:.1f} {pairs}"
+
+
 def peaks(args):
     data = open(args[0], "rb").read()[int(args[1]) if len(args) > 1 else 0:]
     samples = array.array("h")
@@ -193,6 +241,8 @@ def main():
     what, args = sys.argv[1], sys.argv[2:]
     if what == "peaks":
         print(peaks(args))
+    elif what == "pace":
+        print(pace(args))
     elif what == "diff":
         print(diff(Shot(args[0]), Shot(args[1]), args[2:]))
     elif what in ("find", "digest", "count", "colours", "run", "png"):

@@ -1,19 +1,28 @@
 #!/usr/bin/env python3
-"""Times a program from its start to the first frame of the main menu on the screen.
+"""Times the game from its start to the first frame of its main menu on the screen.
 
-  first_frame.py PROGRAM [ENV=VALUE...]
+  first_frame.py [--phases] PROGRAM [ENV=VALUE...]
 
-Starts PROGRAM (with the environment given on top of this one) and watches a few
-points of the X screen ($DISPLAY), read straight from the X server with XGetImage
-about every half millisecond, until all of them show the menus' plain colour; then
-ends the program. Prints "MS" (milliseconds from the start to the first look that
-saw the menu) or fails. Needs libX11 (through ctypes), nothing else.
+Starts PROGRAM (with the environment given on top of this one) and looks at a
+few points of the X screen ($DISPLAY), read straight from the X server with
+XGetImage about every half millisecond, until all of them show the menus'
+plain colour; then ends the program. Prints the milliseconds from the start to
+the first look that saw the menu.
+
+With --phases the program runs under strace (only a few system calls traced,
+through seccomp, so it is slowed little) and the milliseconds at which it
+reached each step of its start follow, one "STEP MS" a line: its X connection
+made, the wallpaper opened, wallpaper.bmp written, wallpaper.bmp opened to be
+read back, the window's framebuffer made, the menu shown.
+Needs libX11 (through ctypes); strace for --phases.
 """
 import ctypes
 import ctypes.util
 import os
+import re
 import subprocess
 import sys
+import tempfile
 import time
 
 FIELD = {16: 0x00C8, 24: 0x001841, 32: 0x001841}  # the raw 5-6-5 value 200, and what a 24-bit screen shows of it
@@ -26,63 +35,107 @@ class XImage(ctypes.Structure):
                 ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
 
+class Screen:
+    def __init__(self):
+        x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDisplayWidth.argtypes = x.XDisplayHeight.argtypes = x.XDefaultDepth.argtypes = [ctypes.c_void_p,
+                                                                                          ctypes.c_int]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        self.x = x
+        self.display = x.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("no X display")
+        self.root = x.XDefaultRootWindow(self.display)
+        w, h = x.XDisplayWidth(self.display, 0), x.XDisplayHeight(self.display, 0)
+        self.field = FIELD[x.XDefaultDepth(self.display, 0)]
+        # Points of the menu's plain field, in an 800x600 picture scaled to the
+        # screen with its aspect kept and centred: beside the captions, below
+        # the portrait's start, above the credits.
+        scale = min(w / 800, h / 600)
+        self.points = [(int(w / 2 + dx * scale), int(h / 2 + dy * scale)) for dx, dy in ((-380, 200), (380, 200),
+                                                                                          (-380, 280))]
+
+    def pixel(self, px, py):
+        image = self.x.XGetImage(self.display, self.root, px, py, 1, 1, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            return None
+        size = image.contents.bits_per_pixel // 8
+        value = int.from_bytes(ctypes.string_at(image.contents.data, size),
+                               "little" if image.contents.byte_order == 0 else "big")
+        self.x.XFree(image.contents.data)
+        self.x.XFree(image)
+        return value & 0xFFFFFF if size == 4 else value
+
+    def shows_menu(self):
+        return all(self.pixel(px, py) == self.field for px, py in self.points)
+
+
+def phases(trace, shown_at):
+    """The steps of the start, from strace's timestamps (-ttt) of the program's calls."""
+    steps = [("X connection", r'connect\(.*X11-unix'), ("wallpaper.jpg opened", r'openat\(.*wallpaper\.jpg'),
+             ("wallpaper.bmp written", r'rename\(.*wallpaper\.bmp|openat\(.*wallpaper\.bmp.*O_WRONLY'),
+             ("wallpaper.bmp opened to read", r'openat\(.*/wallpaper\.bmp", O_RDONLY'),
+             ("window framebuffer made", r'shmget\(')]
+    start, found = None, {}
+    for line in open(trace):
+        m = re.match(r'\s*(\d+)\s+(\d+\.\d+) (.*)', line)
+        if not m:
+            continue
+        t, call = float(m.group(2)), m.group(3)
+        if start is None and call.startswith("execve("):
+            start = t
+        if start is None:
+            continue
+        for name, pattern in steps:
+            if name not in found and re.search(pattern, call) and "ENOENT" not in call:
+                found[name] = (t - start) * 1000
+    for name, _ in steps:
+        print(f"{name} {found[name]:.1f}" if name in found else f"{name} -")
+    print(f"menu shown {(shown_at - start) * 1000:.1f}")
+
+
 def main():
-    program, env = sys.argv[1], dict(os.environ)
-    for assignment in sys.argv[2:]:
+    args = sys.argv[1:]
+    traced = args and args[0] == "--phases"
+    if traced:
+        args = args[1:]
+    program, env = args[0], dict(os.environ)
+    for assignment in args[1:]:
         key, value = assignment.split("=", 1)
         env[key] = value
-    x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XDefaultRootWindow.restype = ctypes.c_ulong
-    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x.XGetImage.restype = ctypes.POINTER(XImage)
-    x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                            ctypes.c_ulong, ctypes.c_int]
-    x.XDestroyImage = x.XDestroyImage if hasattr(x, "XDestroyImage") else None
-    x.XDisplayWidth.argtypes = x.XDisplayHeight.argtypes = x.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x.XFree.argtypes = [ctypes.c_void_p]
-    display = x.XOpenDisplay(None)
-    if not display:
-        sys.exit("no X display")
-    root = x.XDefaultRootWindow(display)
-    w, h, depth = x.XDisplayWidth(display, 0), x.XDisplayHeight(display, 0), x.XDefaultDepth(display, 0)
-    field = FIELD[depth]
-    # Points of the menu's plain field at any picture size: left and right of the
-    # captions, below the portrait's start, above the credits.
-    points = [(w // 2 - w * 45 // 100 * 9 // 10, h * 3 // 4), (w // 2 + w * 45 // 100 * 9 // 10, h * 3 // 4)]
-    # Within the picture: the picture is scaled with its aspect kept and centred.
-    scale = min(w / 800, h / 600)
-    points = [(int(w / 2 + dx * scale), int(h / 2 + dy * scale)) for dx, dy in ((-380, 200), (380, 200), (-380, 280))]
-
-    def shows_menu():
-        for px, py in points:
-            image = x.XGetImage(display, root, px, py, 1, 1, 0xFFFFFFFF, 2)  # ZPixmap
-            if not image:
-                return False
-            bytes_per = image.contents.bits_per_pixel // 8
-            raw = ctypes.string_at(image.contents.data, bytes_per)
-            value = int.from_bytes(raw, "little" if image.contents.byte_order == 0 else "big")
-            x.XFree(image.contents.data)
-            x.XFree(image)
-            if bytes_per == 4:
-                value &= 0xFFFFFF
-            if value != field:
-                return False
-        return True
-
-    if shows_menu():
+    screen = Screen()
+    if screen.shows_menu():
         sys.exit("the screen shows the menu's colour already")
+    command = [program]
+    trace = None
+    if traced:
+        trace = tempfile.NamedTemporaryFile(prefix="first-frame-", suffix=".strace", delete=False).name
+        command = ["strace", "-f", "--seccomp-bpf", "-ttt", "-e", "trace=execve,connect,openat,rename,shmget", "-o",
+                   trace, program]
     began = time.monotonic()
-    game = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    while not shows_menu():
+    game = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    while not screen.shows_menu():
         if game.poll() is not None or time.monotonic() - began > 30:
             sys.exit("the program showed no menu")
         time.sleep(0.0005)
-    shown = time.monotonic()
+    shown = (time.monotonic() - began) * 1000
+    shown_at = time.time()
+    if traced:  # the program itself, not strace, which would let it run on
+        for child in open(f"/proc/{game.pid}/task/{game.pid}/children").read().split():
+            os.kill(int(child), 15)
     game.terminate()
     game.wait()
-    print(f"{(shown - began) * 1000:.1f}")
+    print(f"{shown:.1f}")
+    if traced:
+        phases(trace, shown_at)
+        os.unlink(trace)
 
 
 if __name__ == "__main__":

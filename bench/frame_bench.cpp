@@ -1,7 +1,8 @@
 // One frame of the match and of the main menu at 800x600 against a plain copy
-// of one 800x600 16-bit frame: the drawing alone, and the drawing with the
-// flip's search for what changed since the last shown frame (what the
-// presenter does before anything goes to the screen).
+// of one 800x600 16-bit frame: the frame drawn and searched for what changed
+// since the last shown frame (what the presenter does before anything goes to
+// the screen; the drawing itself waits until the search reads the rows), with
+// the drawing's shortcuts and without them.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "app/Form1.h"
 #include "platform/shown_picture.h"
+#include "platform/surface.h"
 #include "support/fakes.h"
 #include "support/files.h"
 
@@ -16,15 +18,17 @@ namespace brastelon {
 namespace {
 
 // Takes each shown frame as the presenter does: compared with the last one,
-// the changed parts kept. With `search` off it takes nothing.
+// the changed parts kept.
 class BenchScreen : public testing::FakeScreen {
  public:
-  bool Search = true;
   ShownPicture Shown;
   std::size_t Changes = 0;
-  void Present(const Surface& picture) override {
-    if (Search) Changes += Shown.Take(picture).size();
-  }
+  void Present(const Surface& picture) override { Changes += Shown.Take(picture).size(); }
+};
+
+struct ShortcutsOff {
+  ShortcutsOff() { SetDrawingShortcuts(false); }
+  ~ShortcutsOff() { SetDrawingShortcuts(true); }
 };
 
 struct BenchGame {
@@ -35,8 +39,7 @@ struct BenchGame {
   TApplication application;
   std::unique_ptr<TForm1> form;
 
-  explicit BenchGame(bool search) {
-    screen.Search = search;
+  BenchGame() {
     testing::WriteJpeg(folder / "wallpaper.jpg", 800, 600,
                        [](int x, int y) { return testing::Rgb{uint8_t(x), uint8_t(y), uint8_t(x ^ y)}; });
     testing::WriteFile(folder / "Config.ini", "[options]\r\nresolution=1\r\n");
@@ -47,28 +50,33 @@ struct BenchGame {
   }
 };
 
-// A one-player match: the computer serves and plays, the ball flies, points fall.
-void Match(benchmark::State& state, bool search) {
-  BenchGame g(search);
+// A one-player match: the computer serves and plays, the ball flies.
+void Match(benchmark::State& state) {
+  BenchGame g;
   g.form->State.GameScreen = kMatchScreen;
   for (auto _ : state) g.form->TimerTimer(1);
-  state.counters["points"] = double(g.form->State.Player2.Score);
 }
-void BM_MatchFrame(benchmark::State& state) { Match(state, true); }
-void BM_MatchFrameDrawing(benchmark::State& state) { Match(state, false); }
+void BM_MatchFrame(benchmark::State& state) { Match(state); }
+void BM_MatchFrameWithoutShortcuts(benchmark::State& state) {
+  ShortcutsOff off;
+  Match(state);
+}
 BENCHMARK(BM_MatchFrame);
-BENCHMARK(BM_MatchFrameDrawing);
+BENCHMARK(BM_MatchFrameWithoutShortcuts);
 
 // The main menu with the pointer on the first row: the portrait drifts, the band is drawn.
-void Menu(benchmark::State& state, bool search) {
-  BenchGame g(search);
+void Menu(benchmark::State& state) {
+  BenchGame g;
   g.screen.Cursor = {300, 190};
   for (auto _ : state) g.form->TimerTimer(1);
 }
-void BM_MainMenuFrame(benchmark::State& state) { Menu(state, true); }
-void BM_MainMenuFrameDrawing(benchmark::State& state) { Menu(state, false); }
+void BM_MainMenuFrame(benchmark::State& state) { Menu(state); }
+void BM_MainMenuFrameWithoutShortcuts(benchmark::State& state) {
+  ShortcutsOff off;
+  Menu(state);
+}
 BENCHMARK(BM_MainMenuFrame);
-BENCHMARK(BM_MainMenuFrameDrawing);
+BENCHMARK(BM_MainMenuFrameWithoutShortcuts);
 
 void BM_PlainFrameCopy(benchmark::State& state) {
   std::vector<uint8_t> from(800 * 600 * 2, 7), to(800 * 600 * 2);

@@ -5,6 +5,8 @@
 
 #include "app/Form1.h"
 #include "platform/application.h"
+#include "platform/event_loop.h"
+#include "platform/program_folder.h"
 #include "platform/sound.h"
 
 int main() {

@@ -23,6 +23,7 @@
 
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/event_loop.h"
 #include "platform/sound.h"
 #include "settings/IniFile.h"
 #include "settings/Wallpaper.h"

@@ -1,10 +1,12 @@
 #include "app/Form1.h"
 
 #include "app/FormDescription.h"
+#include "app/Numeric.h"
 #include "match/Ball.h"
 #include "match/MatchFrame.h"
 #include "menus/Menus.h"
 #include "settings/Settings.h"
+#include "settings/Wallpaper.h"
 
 namespace brastelon {
 
@@ -58,9 +60,9 @@ void TForm1::FormCreate() {
   Random.Randomize();
   // 7.
   S.GameScreen = kMainMenuScreen;
-  S.VolumeBar.Left = 350;
-  S.VolumeBar.Top = 223;
-  S.VolumeBar.Bottom = 237;
+  S.VolumeBar.Left = kVolumeBarLeft;
+  S.VolumeBar.Top = kVolumeBarTop;
+  S.VolumeBar.Bottom = kVolumeBarBottom;
   S.PortraitVel = {2, 2};
   S.Ball.Serve = 2;
   // 8. Both paddles centred vertically, each half taken separately.

@@ -1,5 +1,4 @@
 #pragma once
-#include <cmath>
 #include <cstdint>
 
 #include "platform/types.h"
@@ -23,6 +22,16 @@ struct TBall {
 // Which screen is shown.
 enum : uint8_t { kMatchScreen = 0, kMainMenuScreen = 1, kOptionsScreen = 2 };
 
+// The volume bar of the options screen: its left, top and bottom edges, set at start-up, and
+// the reach of its right edge, which a click on the volume row sets and the settings file keeps
+// (a value out of reach is read as the default).
+inline constexpr int32_t kVolumeBarLeft = 350;
+inline constexpr int32_t kVolumeBarTop = 223;
+inline constexpr int32_t kVolumeBarBottom = 237;
+inline constexpr int32_t kVolumeBarRightMin = 350;
+inline constexpr int32_t kVolumeBarRightMax = 550;
+inline constexpr int32_t kVolumeBarRightDefault = 450;
+
 // The whole state of a run. Everything is zero until start-up sets it.
 struct GameState {
   uint8_t GameScreen = 0;
@@ -37,9 +46,5 @@ struct GameState {
   TPoint PortraitPos;
   TPoint PortraitVel;
 };
-
-// A real value made an integer: the nearest one, halves to even, on
-// extended precision.
-inline int64_t RoundToInt(long double value) { return static_cast<int64_t>(std::nearbyintl(value)); }
 
 }  // namespace brastelon

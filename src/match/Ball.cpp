@@ -1,6 +1,7 @@
 #include "match/Ball.h"
 
 #include "app/Form1.h"
+#include "app/Numeric.h"
 
 namespace brastelon {
 
@@ -8,7 +9,16 @@ namespace {
 
 // A paddle returns the ball only while the overlap lies strictly inside this.
 constexpr int32_t kContactDepth = 30;
-constexpr int32_t kServeSpeed = 10;
+
+// A person's serve: with `key` held while the ball rests on that player's paddle (`restingOn`),
+// it leaves at the serve speed, to the right, with a drawn vertical speed.
+void PersonServe(TForm1& Form1, TDXInputState key, uint8_t restingOn) {
+  TBall& Ball = Form1.State.Ball;
+  if (!Form1.DXInput1.IsHeld(key) || Ball.Serve != restingOn) return;
+  Ball.Serve = 0;
+  Ball.VX = kServeSpeed;
+  Ball.VY = ServeDraw(Form1);
+}
 
 }  // namespace
 
@@ -31,22 +41,10 @@ int32_t ServeDraw(TForm1& Form1) {
   return vy;
 }
 
-void LeftServe(TForm1& Form1) {
-  TBall& Ball = Form1.State.Ball;
-  if (!Form1.DXInput1.IsHeld(isButton6) || Ball.Serve != 1) return;
-  Ball.Serve = 0;
-  Ball.VX = kServeSpeed;
-  Ball.VY = ServeDraw(Form1);
-}
+void LeftServe(TForm1& Form1) { PersonServe(Form1, isButton6, 1); }
 
-void RightServe(TForm1& Form1) {
-  TBall& Ball = Form1.State.Ball;
-  if (!Form1.DXInput1.IsHeld(isButton5) || Ball.Serve != 2) return;
-  Ball.Serve = 0;
-  // Towards the right paddle: its contact test of the same frame turns the ball, with the knock.
-  Ball.VX = kServeSpeed;
-  Ball.VY = ServeDraw(Form1);
-}
+// Towards the right paddle as well: its contact test of the same frame turns the ball, with the knock.
+void RightServe(TForm1& Form1) { PersonServe(Form1, isButton5, 2); }
 
 void WallBounces(TForm1& Form1) {
   TBall& Ball = Form1.State.Ball;

@@ -5,6 +5,10 @@ namespace brastelon {
 
 class TForm1;
 
+// The horizontal speed of every serve, pixels per frame: to the right from a person's serve
+// (towards the right paddle from the right player's as well), to the left from the computer's.
+inline constexpr int32_t kServeSpeed = 10;
+
 // How far below a paddle's top the resting ball lies: rh/2 - bh/2, rounded.
 int32_t RestOffset(TForm1& Form1);
 // First minus second plus third of three draws in 0 to 4: a serve's vertical speed.

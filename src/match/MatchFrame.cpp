@@ -1,6 +1,7 @@
 #include "match/MatchFrame.h"
 
 #include "app/Form1.h"
+#include "app/Numeric.h"
 #include "match/Ball.h"
 #include "match/Computer.h"
 #include "match/Scores.h"
@@ -10,8 +11,6 @@ namespace brastelon {
 namespace {
 
 constexpr uint16_t kFieldColour = 200;  // raw 5-6-5 value: a very dark blue
-constexpr int32_t kVerticalStep = 5;
-constexpr int32_t kHorizontalStep = 3;
 
 }  // namespace
 

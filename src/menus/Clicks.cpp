@@ -1,6 +1,7 @@
 #include <exception>
 
 #include "app/Form1.h"
+#include "app/Numeric.h"
 #include "menus/MenuRows.h"
 #include "menus/Menus.h"
 
@@ -8,9 +9,6 @@ namespace brastelon {
 
 namespace {
 
-// The volume row takes clicks over the bar's reach only, both ends included.
-constexpr int32_t kVolumeFrom = 350;
-constexpr int32_t kVolumeTo = 550;
 constexpr int kFullPan = 10000;
 
 void MainMenuClick(TForm1& Form1, int row) {
@@ -69,7 +67,8 @@ void SwitchResolution(TForm1& Form1) {
 
 void SetVolume(TForm1& Form1) {
   GameState& S = Form1.State;
-  if (S.CursorPos.X < kVolumeFrom || S.CursorPos.X > kVolumeTo) return;
+  // Clicks over the bar's reach only, both ends included.
+  if (S.CursorPos.X < kVolumeBarRightMin || S.CursorPos.X > kVolumeBarRightMax) return;
   S.VolumeBar.Right = S.CursorPos.X;
   // The bar's 200 pixels span -50 dB to full volume.
   TWaveCollectionItem& boom = Form1.DXWaveList1.Items.Find("boom");

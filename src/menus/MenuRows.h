@@ -1,13 +1,11 @@
 #pragma once
-// What the main menu, the options screen and the clicks share: the rows, the
-// highlight band, the centred captions and the portrait's drift.
+// The rows of the main menu and the options screen, which decide both the highlight band and
+// what a click does.
 #include <array>
 #include <cstdint>
 #include <span>
 
 namespace brastelon {
-
-class TForm1;
 
 // A row is the band between two fixed Y values, both bounds left out.
 struct MenuRow {
@@ -27,16 +25,5 @@ inline int RowAt(std::span<const MenuRow> rows, int32_t y) {
     if (rows[i].Top < y && y < rows[i].Bottom) return int(i) + 1;
   return 0;
 }
-
-// The plain colour under both menus, stored raw: a very dark blue.
-inline constexpr uint16_t kMenuColour = 200;
-
-// The portrait's first step: X, then Y, by its velocity.
-void MovePortrait(TForm1& Form1);
-// The translucent band across the full width under the row that the pointer is on.
-void HighlightRow(TForm1& Form1, std::span<const MenuRow> rows);
-// X of an item of width w centred on the screen, moved left by `shift`;
-// halves of W and w taken as reals, rounded halves to even.
-int32_t CentredX(int W, int w, long double shift = 0);
 
 }  // namespace brastelon

@@ -122,11 +122,10 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
       const uint32_t p = src[col];
       const int a = int(p >> 24);
       if (a == 0) continue;
-      const uint16_t d = dst[dx];
-      const int dr = (d >> 11) << 3, dg = ((d >> 5) & 63) << 2, db = (d & 31) << 3;
-      const int r = (int((p >> 16) & 255) * a + dr * (255 - a)) / 255;
-      const int g = (int((p >> 8) & 255) * a + dg * (255 - a)) / 255;
-      const int b = (int(p & 255) * a + db * (255 - a)) / 255;
+      const PixelChannels d = From565(dst[dx]);
+      const int r = (int((p >> 16) & 255) * a + d.R * (255 - a)) / 255;
+      const int g = (int((p >> 8) & 255) * a + d.G * (255 - a)) / 255;
+      const int b = (int(p & 255) * a + d.B * (255 - a)) / 255;
       dst[dx] = To565(uint8_t(r), uint8_t(g), uint8_t(b));
     }
   }

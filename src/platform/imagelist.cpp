@@ -1,8 +1,7 @@
 #include "platform/imagelist.h"
 
-#include <strings.h>
-
 #include "platform/errors.h"
+#include "platform/names.h"
 
 namespace brastelon {
 
@@ -33,9 +32,7 @@ TPictureCollectionItem& TPictureCollection::Add(std::string name) {
 }
 
 TPictureCollectionItem& TPictureCollection::Find(std::string_view name) const {
-  for (const auto& item : items_)
-    if (item->Name.size() == name.size() && strncasecmp(item->Name.c_str(), name.data(), name.size()) == 0)
-      return *item;
+  if (TPictureCollectionItem* item = FindByName(items_, name)) return *item;
   throw PlatformError(Format("Image '%s' not found", std::string(name).c_str()));
 }
 

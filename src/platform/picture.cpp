@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <string>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace brastelon {
 
@@ -30,10 +30,10 @@ Picture LoadBmpFromMemory(const void* data, std::size_t size) {
 }
 
 Picture LoadBmpFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw PlatformError(Format("Cannot open file %s", path.c_str()));
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw PlatformError(Format("Cannot open file %s", path.c_str()));
+  // Missing, unreadable or stopped short, the file is one the game cannot open.
+  std::string bytes;
+  if (ReadFileWhole(path, bytes) != FileReadResult::kRead)
+    throw PlatformError(Format("Cannot open file %s", path.c_str()));
   return LoadBmpFromMemory(bytes.data(), bytes.size());
 }
 

@@ -1,7 +1,6 @@
 #include "platform/sound.h"
 
 #include <SDL.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +8,7 @@
 #include <thread>
 
 #include "platform/errors.h"
+#include "platform/names.h"
 
 namespace brastelon {
 
@@ -176,9 +176,7 @@ TWaveCollectionItem& TWaveCollection::Add(std::string name, std::span<const std:
 }
 
 TWaveCollectionItem& TWaveCollection::Find(std::string_view name) const {
-  for (const auto& item : items_)
-    if (item->Name.size() == name.size() && strncasecmp(item->Name.c_str(), name.data(), name.size()) == 0)
-      return *item;
+  if (TWaveCollectionItem* item = FindByName(items_, name)) return *item;
   throw PlatformError(Format("Wave '%s' not found", std::string(name).c_str()));
 }
 

@@ -63,15 +63,13 @@ void Surface::DrawBlendedTo(Surface& dest, TRect rect, int alpha) const {
     const uint16_t* src = Row(sy);
     uint16_t* dst = dest.Row(y);
     for (int x = rect.Left; x < rect.Right; ++x) {
-      const uint16_t s = src[(int64_t(x) - full.Left) * Width() / fullW];
-      const uint16_t d = dst[x];
-      const int sr = (s >> 11) << 3, sg = ((s >> 5) & 63) << 2, sb = (s & 31) << 3;
-      const int dr = (d >> 11) << 3, dg = ((d >> 5) & 63) << 2, db = (d & 31) << 3;
-      const int r = (sr * a + dr * (255 - a)) / 256;
-      const int g = (sg * a + dg * (255 - a)) / 256;
+      const PixelChannels s = From565(src[(int64_t(x) - full.Left) * Width() / fullW]);
+      const PixelChannels d = From565(dst[x]);
+      const int r = (s.R * a + d.R * (255 - a)) / 256;
+      const int g = (s.G * a + d.G * (255 - a)) / 256;
       // Blue takes the other form of the mix; it can come out one higher.
-      const int b = db + (((sb - db) * a) >> 8);
-      dst[x] = uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+      const int b = d.B + (((s.B - d.B) * a) >> 8);
+      dst[x] = To565(uint8_t(r), uint8_t(g), uint8_t(b));
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/picture.h"
+#include "platform/pixels.h"
 #include "platform/types.h"
 
 struct SDL_Surface;
@@ -36,7 +37,7 @@ class Surface {
   // on all four sides, skipping key-coloured pixels when a key is set.
   void DrawTo(Surface& dest, int x, int y) const;
   // Stretches the surface over rect (clipped to dest) and mixes it with what
-  // is there: red and green (s*a + d*(255-a))/256, blue d + (s-d)*a/256,
+  // is there, alpha 0 to 255: red and green (s*a + d*(255-a))/256, blue d + (s-d)*a/256,
   // on 8-bit channels whose low bits are zero.
   void DrawBlendedTo(Surface& dest, TRect rect, int alpha) const;
 

@@ -29,9 +29,4 @@ constexpr uint8_t GetRValue(TColor c) { return uint8_t(c & 0xFF); }
 constexpr uint8_t GetGValue(TColor c) { return uint8_t((c >> 8) & 0xFF); }
 constexpr uint8_t GetBValue(TColor c) { return uint8_t((c >> 16) & 0xFF); }
 
-// A 24-bit colour converted to the display's 5-6-5 pixel: the low bits are dropped.
-constexpr uint16_t To565(uint8_t r, uint8_t g, uint8_t b) {
-  return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
 }  // namespace brastelon

@@ -1,17 +1,12 @@
 #include "settings/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/names.h"
 
 namespace brastelon {
 
@@ -78,143 +73,11 @@ std::optional<int32_t> ParseIntegerText(std::string_view text) {
   return static_cast<int32_t>(negative ? -value : value);
 }
 
-// --- replacing a file whole -------------------------------------------------------------------
-
-namespace {
-
-bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// Makes a new, empty file beside `target` that no one else uses; its name starts with a dot so
-// that it stays out of sight in the player's folder.
-int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
-  static std::atomic<unsigned> counter{0};
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
-               std::to_string(counter.fetch_add(1)) + ".tmp";
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-}  // namespace
-
-namespace {
-
-// A folder that takes no new file (its owner's choice) still lets a writable file in it be
-// written: then the file is rewritten where it lies, flushed to disk before it counts as saved.
-FileReplaceResult RewriteInPlace(const std::string& target, const void* data, std::size_t size) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return FileReplaceResult::kCannotCreate;
-  bool written = WriteAll(fd, static_cast<const unsigned char*>(data), size);
-  written = ::fsync(fd) == 0 && written;
-  written = ::close(fd) == 0 && written;
-  return written ? FileReplaceResult::kDone : FileReplaceResult::kWriteFailed;
-}
-
-}  // namespace
-
-FileReplaceResult ReplaceFileWhole(const std::string& path, const void* data, std::size_t size) {
-  std::string target = path;
-  struct stat linkInfo {};
-  if (::lstat(path.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
-    }
-  }
-
-  struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
-    return FileReplaceResult::kCannotCreate;
-  }
-
-  std::string tempPath;
-  const int fd = CreateTemporaryBeside(target, tempPath);
-  if (fd < 0) {
-    // A full disk is no folder that refuses new files: rewriting in place there could lose the
-    // old file to a write that stops short.
-    if (errno == ENOSPC || errno == EDQUOT) return FileReplaceResult::kWriteFailed;
-    return exists && (errno == EACCES || errno == EPERM) ? RewriteInPlace(target, data, size)
-                                                         : FileReplaceResult::kCannotCreate;
-  }
-  if (exists) {
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-      // Only the owner or root may do this; a file we may write but not own changes owner then.
-      [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
-    }
-    ::fchmod(fd, old.st_mode & 07777);
-  }
-
-  bool written = WriteAll(fd, static_cast<const unsigned char*>(data), size);
-  written = ::fsync(fd) == 0 && written;
-  written = ::close(fd) == 0 && written;
-  if (!written) {
-    ::unlink(tempPath.c_str());
-    return FileReplaceResult::kWriteFailed;
-  }
-  if (::rename(tempPath.c_str(), target.c_str()) != 0) {
-    ::unlink(tempPath.c_str());
-    return FileReplaceResult::kCannotCreate;
-  }
-  // Make the rename itself durable; the new file is complete whatever happens here.
-  const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
-  return FileReplaceResult::kDone;
-}
-
 // --- the INI file -----------------------------------------------------------------------------
 
 namespace {
 
 constexpr std::size_t kMaxValueLength = 2047;
-
-enum class ReadOutcome { kRead, kMissing, kUnreadable };
-
-ReadOutcome ReadWholeFile(const std::string& path, std::string& content) {
-  content.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadOutcome::kMissing : ReadOutcome::kUnreadable;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return ReadOutcome::kUnreadable;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return ReadOutcome::kRead;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -222,16 +85,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
 }
 
 // One line of the file: [begin, textEnd) is its text, [textEnd, end) its line break (CR LF or LF;
@@ -279,7 +132,7 @@ Location Find(const std::string& content, const std::vector<Line>& lines, std::s
       const std::size_t close = trimmed.find(']');
       const std::string_view name =
           Trim(trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-      if (!where.sectionFound && SameName(name, section)) {
+      if (!where.sectionFound && SameNameIgnoringCase(name, section)) {
         where.sectionFound = true;
         where.lastLineOfSection = i;
         inSection = true;
@@ -290,7 +143,8 @@ Location Find(const std::string& content, const std::vector<Line>& lines, std::s
     where.lastLineOfSection = i;
     if (where.keyFound || trimmed.front() == ';') continue;
     const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos || !SameName(Trim(text.substr(0, equals)), key)) continue;
+    if (equals == std::string_view::npos) continue;
+    if (!SameNameIgnoringCase(Trim(text.substr(0, equals)), key)) continue;
     where.keyFound = true;
     where.valueBegin = lines[i].begin + equals + 1;
     where.valueEnd = lines[i].textEnd;
@@ -313,7 +167,7 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view def) const {
   std::string content;
-  if (ReadWholeFile(fileName_, content) != ReadOutcome::kRead) return std::string(def);
+  if (ReadFileWhole(fileName_, content) != FileReadResult::kRead) return std::string(def);
   const std::vector<Line> lines = SplitLines(content);
   const Location where = Find(content, lines, section, key);
   if (!where.keyFound) return std::string(def);
@@ -335,7 +189,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   value = value.substr(0, value.find_first_of("\r\n"));
 
   std::string content;
-  if (ReadWholeFile(fileName_, content) == ReadOutcome::kUnreadable) {
+  if (ReadFileWhole(fileName_, content) == FileReadResult::kUnreadable) {
     // Rewriting a file we cannot read would lose what it holds.
     throw PlatformError(Format("Unable to write to %s", fileName_.c_str()));
   }

@@ -2,7 +2,6 @@
 
 #include "app/Form1.h"
 #include "settings/IniFile.h"
-#include "settings/Wallpaper.h"
 
 namespace brastelon {
 
@@ -25,8 +24,9 @@ void LoadSettings(TForm1& Form1) {
   // 4. Unchecked: the hit sound keeps whatever it is given.
   Form1.DXWaveList1.Items.Find("boom").SetVolume(Ini.ReadInteger("options", "volume", 0));
   // 5.
-  S.VolumeBar.Right = Ini.ReadInteger("options", "v_right", 450);
-  if (S.VolumeBar.Right < 350 || S.VolumeBar.Right > 550) S.VolumeBar.Right = 450;
+  S.VolumeBar.Right = Ini.ReadInteger("options", "v_right", kVolumeBarRightDefault);
+  if (S.VolumeBar.Right < kVolumeBarRightMin || S.VolumeBar.Right > kVolumeBarRightMax)
+    S.VolumeBar.Right = kVolumeBarRightDefault;
   // 6.
   S.Sound3D = Ini.ReadBool("options", "3d_sound", true) ? 1 : 0;
 }
@@ -38,12 +38,6 @@ void SaveSettings(TForm1& Form1) {
   Ini.WriteInteger("options", "volume", Form1.DXWaveList1.Items.Find("boom").Volume());
   Ini.WriteInteger("options", "v_right", S.VolumeBar.Right);
   Ini.WriteBool("options", "3d_sound", S.Sound3D == 1);
-}
-
-void ConvertWallpaper(TForm1& Form1) {
-  // The 8-bit picture is for screens that ran at 256 colours or fewer when the program started.
-  ConvertJpegToBmp(Form1.ProgramFolder + "wallpaper.jpg", Form1.ProgramFolder + "wallpaper.bmp",
-                   Form1.DesktopBitsPerPixel <= 8);
 }
 
 }  // namespace brastelon

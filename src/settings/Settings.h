@@ -9,7 +9,5 @@ class TForm1;
 void LoadSettings(TForm1& Form1);
 // Writes the four settings back, each entry at once.
 void SaveSettings(TForm1& Form1);
-// Converts the player's wallpaper.jpg into wallpaper.bmp beside the program.
-void ConvertWallpaper(TForm1& Form1);
 
 }  // namespace brastelon

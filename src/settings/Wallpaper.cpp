@@ -1,24 +1,20 @@
 #include "settings/Wallpaper.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
+#include <string>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "app/Form1.h"
 #include "platform/errors.h"
-#include "settings/IniFile.h"
+#include "platform/files.h"
 
 namespace brastelon {
 namespace {
@@ -30,32 +26,6 @@ constexpr long kMaxDecoderBytes = 512L << 20;
 constexpr int kPaletteColours = 236;
 constexpr std::size_t kHeadersSize = 14 + 40;
 constexpr std::size_t kColourTableSize = 256 * 4;
-
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& content) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  std::size_t chunk = 1 << 16;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    chunk = static_cast<std::size_t>(info.st_size) + 1;  // the whole file and its end in two reads
-  }
-  std::size_t used = 0;
-  for (;;) {
-    if (content.size() - used < chunk) content.resize(used + chunk);
-    const ssize_t n = ::read(fd, content.data() + used, content.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-    chunk = 1 << 16;
-  }
-  ::close(fd);
-  content.resize(used);
-  return true;
-}
 
 // libjpeg's error handling: an error jumps back to the decoding routine with its message code;
 // warnings (damaged or truncated data that the decoder makes up for) are ignored.
@@ -120,7 +90,7 @@ void WriteHeaders(unsigned char* p, uint32_t width, uint32_t height, bool palett
   Put32(p + 46, palette ? 256 : 0);
 }
 
-DecodeOutcome Decode(Decoder& decoder, const std::vector<unsigned char>& jpeg, bool lowColourScreen,
+DecodeOutcome Decode(Decoder& decoder, const std::string& jpeg, bool lowColourScreen,
                      Bitmap& bitmap) {
   decoder.cinfo.err = jpeg_std_error(&decoder.err.pub);
   decoder.err.pub.error_exit = StopDecoding;
@@ -134,7 +104,8 @@ DecodeOutcome Decode(Decoder& decoder, const std::vector<unsigned char>& jpeg, b
   }
   jpeg_decompress_struct* cinfo = &decoder.cinfo;
   jpeg_create_decompress(cinfo);
-  jpeg_mem_src(cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+  jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
+               static_cast<unsigned long>(jpeg.size()));
   jpeg_read_header(cinfo, TRUE);
 
   const unsigned width = cinfo->image_width;
@@ -219,11 +190,16 @@ DecodeOutcome Decode(Decoder& decoder, const std::vector<unsigned char>& jpeg, b
 
 }  // namespace
 
+void ConvertWallpaper(TForm1& Form1) {
+  ConvertJpegToBmp(Form1.ProgramFolder + "wallpaper.jpg", Form1.ProgramFolder + "wallpaper.bmp",
+                   Form1.DesktopBitsPerPixel <= 8);
+}
+
 void ConvertJpegToBmp(const std::string& jpgPath, const std::string& bmpPath, bool lowColourScreen) {
   Bitmap bitmap;
   {
-    std::vector<unsigned char> jpeg;
-    if (!ReadWholeFile(jpgPath, jpeg)) {
+    std::string jpeg;
+    if (ReadFileWhole(jpgPath, jpeg) != FileReadResult::kRead) {
       throw PlatformError(Format("Cannot open file %s", jpgPath.c_str()));
     }
     Decoder decoder{};

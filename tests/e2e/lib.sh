@@ -22,20 +22,26 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; [ -f "$WORK/stderr" ] && sed 's/^/  stderr: /' "$WORK/stderr" >&2; exit 1; }
 
-# start_xvfb W H: a 16-bit X server on a free display number.
+# start_xvfb W H [DEPTH]: an X server (16 bits unless told) on a free display
+# number. The number is drawn at random from a wide range and taken by the
+# server itself, which refuses one whose lock another server holds; then
+# another number is tried. So two test runs on one machine never share a screen.
 start_xvfb() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${1}x${2}x16" -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  local n tries depth=${3:-16}
+  for tries in $(seq 20); do
+    n=$((1000 + RANDOM % 30000))
+    Xvfb ":$n" -screen 0 "${1}x${2}x${depth}" -noreset -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     export DISPLAY=":$n"
-    SCREEN_W=$1 SCREEN_H=$2
-    for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && xdpyinfo >/dev/null 2>&1 && return 0
+    SCREEN_W=$1 SCREEN_H=$2 SCREEN_DEPTH=$depth
+    for _ in $(seq 100); do
+      kill -0 "$XVFB_PID" 2>/dev/null || break  # the number was taken: try another
+      [ -e "/tmp/.X11-unix/X$n" ] && xdpyinfo >/dev/null 2>&1 && kill -0 "$XVFB_PID" 2>/dev/null && return 0
       sleep 0.1
     done
     kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
   done
   fail "no X server could be started"
 }

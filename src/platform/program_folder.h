@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+namespace brastelon {
+
+// The folder of the running program, with its trailing separator: where the
+// game keeps its settings and its wallpaper, whatever the working directory.
+std::string ProgramFolder();
+
+// The program file's full path, "brastelon" when the system does not say.
+std::string ProgramPath();
+
+}  // namespace brastelon

@@ -17,6 +17,8 @@ set(BRASTELON_FULL_BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
 set(BRASTELON_FULL_DATADIR ${CMAKE_INSTALL_FULL_DATADIR}/brastelon)
 set(BRASTELON_FULL_DOCDIR ${CMAKE_INSTALL_FULL_DOCDIR})
 set(BRASTELON_VERSION ${PROJECT_VERSION})
+# The program counts itself installed when it finds the sample wallpaper there.
+target_compile_definitions(brastelon PRIVATE BRASTELON_DATA_FROM_BIN="${BRASTELON_DATA_FROM_BIN}")
 
 # The manual page, with this build's folders and version, compressed as distributions ship it.
 set(BRASTELON_MANUAL ${CMAKE_BINARY_DIR}/packaging/brastelon.6)

@@ -1,5 +1,6 @@
-// Brastelon: the entry point. Initialises the application, creates the form
-// and runs the message loop until the form closes.
+// Brastelon: the entry point. Decides where the game's files lie, initialises
+// the application, creates the form and runs the message loop until the form
+// closes.
 #include <cstdio>
 #include <memory>
 
@@ -8,9 +9,26 @@
 #include "platform/event_loop.h"
 #include "platform/program_folder.h"
 #include "platform/sound.h"
+#include "settings/GameFiles.h"
+
+namespace {
+
+// Where the install rules put the data folder, seen from the program's folder (set by the build).
+constexpr const char* kDataFromProgram = BRASTELON_DATA_FROM_BIN;
+
+brastelon::GameFiles TheGameFiles() {
+  using namespace brastelon;
+  return DecideGameFiles(ProgramFolder(), kDataFromProgram, FileEnvironment::OfProcess());
+}
+
+}  // namespace
 
 int main() {
   using namespace brastelon;
+  // Where the settings and the wallpaper lie, decided once; an installed copy makes its folders.
+  GameFiles files = TheGameFiles();
+  MakeGameFolders(files);
+
   // 1. The application object and the platform beneath it.
   TApplication Application;
   SdlPlatform platform;
@@ -21,7 +39,7 @@ int main() {
   std::unique_ptr<TForm1> Form1;
   try {
     Form1 = std::make_unique<TForm1>(FormEnvironment{Application, platform.GetPresenter(), platform.GetInput(),
-                                                     std::make_unique<SdlAudioOutput>(), random, ProgramFolder(),
+                                                     std::make_unique<SdlAudioOutput>(), random, std::move(files),
                                                      desktopBits});
     // A start-up that failed ends here, after its dialog.
     if (!Form1->Load(SdlPlatform::Milliseconds())) return 1;

@@ -20,6 +20,9 @@ if [ "$(id -u)" != 0 ]; then
   echo "SKIP: installing a package needs root (CI runs this test as root)"
   exit $SKIPPED
 fi
+# One such test at a time on the machine, whichever checkout runs it.
+exec 9>/tmp/brastelon-package-test.lock
+flock -w 600 9 || { echo "FAIL: another run of this test held the machine for ten minutes" >&2; exit 1; }
 # present: some state of a brastelon package other than "not installed" is known to dpkg.
 present() { [[ "$(dpkg-query -W -f='${db:Status-Abbrev}' brastelon 2>/dev/null)" =~ ^.[^n] ]]; }
 if present; then

@@ -17,7 +17,7 @@ TForm1::TForm1(FormEnvironment environment)
       DXDraw1(environment.Screen, DXImageList1),
       Application(environment.Application),
       Random(environment.Random),
-      ProgramFolder(std::move(environment.ProgramFolder)),
+      Files(std::move(environment.Files)),
       DesktopBitsPerPixel(environment.DesktopBitsPerPixel) {
   LoadStoredImages(DXImageList1);
   LoadStoredWaves(DXWaveList1);
@@ -51,7 +51,7 @@ void TForm1::FormCreate() {
   // 2. The title names the program and captions its dialogs.
   Application.Title = "Brastelon";
   // 3. The match background, before the display turns pictures into surfaces.
-  DXImageList1.Items.Find("game_fon").LoadPictureFromFile(ProgramFolder + "wallpaper.bmp");
+  DXImageList1.Items.Find("game_fon").LoadPictureFromFile(Files.Converted);
   // 4. The settings choose the display size.
   LoadSettings(*this);
   // 5. The display.

@@ -7,7 +7,7 @@ namespace brastelon {
 
 namespace {
 
-TIniFile SettingsFile(TForm1& Form1) { return TIniFile(Form1.ProgramFolder + "Config.ini"); }
+TIniFile SettingsFile(TForm1& Form1) { return TIniFile(Form1.Files.Settings); }
 
 }  // namespace
 

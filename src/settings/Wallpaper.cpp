@@ -191,8 +191,7 @@ DecodeOutcome Decode(Decoder& decoder, const std::string& jpeg, bool lowColourSc
 }  // namespace
 
 void ConvertWallpaper(TForm1& Form1) {
-  ConvertJpegToBmp(Form1.ProgramFolder + "wallpaper.jpg", Form1.ProgramFolder + "wallpaper.bmp",
-                   Form1.DesktopBitsPerPixel <= 8);
+  ConvertJpegToBmp(Form1.Files.Wallpaper, Form1.Files.Converted, Form1.DesktopBitsPerPixel <= 8);
 }
 
 void ConvertJpegToBmp(const std::string& jpgPath, const std::string& bmpPath, bool lowColourScreen) {

@@ -6,9 +6,9 @@ namespace brastelon {
 
 class TForm1;
 
-// Converts the player's wallpaper.jpg beside the program into wallpaper.bmp beside it, as below;
-// the 8-bit colour picture is for a screen that ran at 256 colours or fewer when the program
-// started.
+// Converts the wallpaper.jpg that the game shows into its wallpaper.bmp, both where the game
+// keeps them (GameFiles), as below; the 8-bit colour picture is for a screen that ran at 256
+// colours or fewer when the program started.
 void ConvertWallpaper(TForm1& Form1);
 
 // Converts the JPEG file `jpgPath` (one or three components, baseline or progressive) into a

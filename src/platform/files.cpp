@@ -233,10 +233,11 @@ long ReadableFile::ReadAt(uint64_t offset, void* data, std::size_t size) const {
   }
 }
 
-FileReadResult ReadFileWhole(const std::string& path, std::string& content) {
+FileReadResult ReadFileWhole(const std::string& path, std::string& content, uint64_t maxSize) {
   content.clear();
   ReadableFile file;
   if (const FileReadResult opened = file.Open(path); opened != FileReadResult::kRead) return opened;
+  if (file.Size() > maxSize) return FileReadResult::kUnreadable;
   content.resize(static_cast<std::size_t>(file.Size()));
   std::size_t used = 0;
   while (used < content.size()) {

@@ -47,8 +47,9 @@ class ReadableFile {
   uint64_t size_ = 0;
 };
 
-// Reads the file at `path` whole into `content`, which holds nothing unless it was read.
-FileReadResult ReadFileWhole(const std::string& path, std::string& content);
+// Reads the file at `path` whole into `content`, which holds nothing unless it was read. A file
+// larger than `maxSize` counts as unreadable, and nothing of it is read.
+FileReadResult ReadFileWhole(const std::string& path, std::string& content, uint64_t maxSize = UINT64_MAX);
 
 // How a replacement went.
 enum class FileReplaceResult {

@@ -136,12 +136,12 @@ void TIniFile::Load() const {
   if (loaded_) return;
   loaded_ = true;
   lines_.clear();
-  const FileReadResult read = ReadFileWhole(fileName_, content_);
+  const FileReadResult read = ReadFileWhole(fileName_, content_, UINT32_MAX);
   readable_ = read != FileReadResult::kUnreadable;
   // Only lines that hold something are kept track of: a file of blank lines costs its bytes alone.
   for (std::size_t pos = 0; pos < content_.size();) {
     const Line line = LineAt(content_, pos);
-    if (!Trim(TextOf(content_, line)).empty()) lines_.push_back(line.begin);
+    if (!Trim(TextOf(content_, line)).empty()) lines_.push_back(static_cast<uint32_t>(line.begin));
     pos = line.end;
   }
 }
@@ -150,7 +150,7 @@ TIniFile::Location TIniFile::Find(std::string_view section, std::string_view key
   Load();
   Location where;
   bool inSection = false;
-  for (const std::size_t begin : lines_) {
+  for (const uint32_t begin : lines_) {
     const Line line = LineAt(content_, begin);
     const std::string_view text = TextOf(content_, line);
     const std::string_view trimmed = Trim(text);
@@ -231,21 +231,20 @@ void TIniFile::UpdateFile() {
   // their section, new sections at the end, each in the order first written.
   struct Edit {
     std::size_t from, to;  // the old bytes replaced ([from, from) for an insertion)
+    bool insertion;        // after a value replaced at the same place
     std::string text;
   };
   std::vector<Edit> edits;
-  std::vector<std::string> insertedAt;  // one text per section found, keyed by its insertion point
   std::vector<std::pair<std::string, std::string>> newSections;  // name, entries
   for (const Change& change : changes_) {
     const Location where = Find(change.section, change.key);
     if (where.keyFound) {
-      edits.push_back({where.valueBegin, where.valueEnd, change.value});
+      edits.push_back({where.valueBegin, where.valueEnd, false, change.value});
     } else if (where.sectionFound) {
       const Line& last = where.lastLineOfSection;
-      auto same = std::find_if(edits.begin(), edits.end(),
-                               [&](const Edit& e) { return e.from == last.end && e.to == last.end; });
+      auto same = std::find_if(edits.begin(), edits.end(), [&](const Edit& e) { return e.insertion && e.from == last.end; });
       if (same == edits.end()) {
-        edits.push_back({last.end, last.end, last.textEnd == last.end ? "\r\n" : ""});
+        edits.push_back({last.end, last.end, true, last.textEnd == last.end ? "\r\n" : ""});
         same = edits.end() - 1;
       }
       same->text += EntryLine(change.key, change.value);
@@ -259,7 +258,8 @@ void TIniFile::UpdateFile() {
       section->second += EntryLine(change.key, change.value);
     }
   }
-  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from < b.from; });
+  std::sort(edits.begin(), edits.end(),
+            [](const Edit& a, const Edit& b) { return a.from != b.from ? a.from < b.from : !a.insertion && b.insertion; });
 
   std::vector<std::string_view> pieces;
   std::size_t at = 0;

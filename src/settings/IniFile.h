@@ -23,7 +23,8 @@ std::optional<int32_t> ParseIntegerText(std::string_view text);
 // Reading: a missing or unreadable file (not a regular file, a link of another user), section or
 // key gives the default; a value is read up to 2047 characters, with blanks (space, tab) around
 // it removed. Lines starting with ';' are comments; the first of duplicate sections or keys
-// counts. The copy costs the file's size and a few bytes for each line that is not blank.
+// counts. The copy costs the file's size and four bytes for each line that is not blank; a file
+// of 4 GiB or more, which no settings file can be, counts as unreadable.
 //
 // Writing replaces the value of an existing key in place (the text up to and including its '='
 // stays), adds a missing key after the last line of its section, a missing section at the end of
@@ -70,7 +71,7 @@ class TIniFile {
   mutable bool loaded_ = false;
   mutable bool readable_ = true;
   mutable std::string content_;
-  mutable std::vector<std::size_t> lines_;  // where each line that is not blank begins
+  mutable std::vector<uint32_t> lines_;  // where each line that is not blank begins
   std::vector<Change> changes_;             // one for each key written, in the order first written
 };
 

@@ -2,6 +2,7 @@
 // or runs without hanging and within a few hundred MB, says the game's own message, and leaves
 // the old files as they were. Each start runs the real form in a child process, under a generous
 // guard, and its peak resident memory is read from the ended process.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -305,6 +307,107 @@ TEST(HostileFiles, EveryStartEndsWithinAFewHundredMegabytesWithItsMessageAndKeep
       EXPECT_EQ(child.start.settings, c.settings);
     }
   }
+}
+
+// A colour photograph-like picture, written as it is made: gradients with a fine texture.
+void WriteLargePhoto(const std::string& path, unsigned width, unsigned height) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, file);
+  cinfo.image_width = width;
+  cinfo.image_height = height;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 80, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<unsigned char> row(std::size_t(width) * 3);
+  uint32_t noise = 1;
+  while (cinfo.next_scanline < height) {
+    const unsigned y = cinfo.next_scanline;
+    for (unsigned x = 0; x < width; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const unsigned grain = (noise >> 28) & 7;
+      row[3 * x] = static_cast<unsigned char>(x / 80 + grain);
+      row[3 * x + 1] = static_cast<unsigned char>(y / 80 + grain);
+      row[3 * x + 2] = static_cast<unsigned char>((x + y) / 160);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::fclose(file);
+}
+
+TEST(HostileFiles, AValidBaselinePhotographOf20000x20000ConvertsAndTheGameStarts) {
+  constexpr unsigned kSide = 20000;
+  TempFolder made;
+  WriteLargePhoto(made / "wallpaper.jpg", kSide, kSide);
+  const uint64_t bmpSize = 54 + uint64_t{kSide} * 3 * kSide;
+  const ChildOutcome outcome = RunInChild(
+      [&] {
+        GameOptions options;
+        options.wallpaper = false;
+        options.prepare = [&](const TempFolder& f) { std::filesystem::rename(made / "wallpaper.jpg", f / "wallpaper.jpg"); };
+        Game g(std::move(options));
+        if (!g.Started) return g.Dialogs.empty() ? std::string("failed without a word") : g.Dialogs.front();
+        std::string said = "started";
+        const std::string bmp = g.Folder / "wallpaper.bmp";
+        said += ", wallpaper.bmp of " + std::to_string(std::filesystem::file_size(bmp)) + " bytes";
+        const Picture& shown = g.Form->DXImageList1.Items.Find("game_fon").Picture;
+        said += ", background " + std::to_string(shown.Width) + "x" + std::to_string(shown.Height);
+        // The background's corners are the picture's: the BMP's last rows, blue first.
+        std::ifstream in(bmp, std::ios::binary);
+        for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{799u, 599u}}) {
+          unsigned char bgr[3] = {};
+          in.seekg(std::streamoff(54 + (uint64_t{kSide} - 1 - y) * kSide * 3 + uint64_t{x} * 3));
+          in.read(reinterpret_cast<char*>(bgr), 3);
+          const uint8_t* rgb = &shown.Rgb[(std::size_t(y) * std::size_t(shown.Width) + x) * 3];
+          if (rgb[0] != bgr[2] || rgb[1] != bgr[1] || rgb[2] != bgr[0]) said += ", other pixels";
+        }
+        g.Form->Close();
+        for (const std::string& dialog : g.Dialogs) said += "; " + dialog;
+        return said;
+      },
+      kGuardSeconds);
+  ASSERT_FALSE(outcome.timedOut) << "still running after " << kGuardSeconds << " s";
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.said, "started, wallpaper.bmp of " + std::to_string(bmpSize) + " bytes, background 800x600");
+  EXPECT_LT(outcome.peakResidentKb, kFewHundredMb) << "peak resident memory in KiB";
+}
+
+TEST(HostileFiles, RunningOutOfMemoryIsSaidSoAndKeepsTheOldWallpaper) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer ends the program where memory runs out";
+  TempFolder folder;
+  // On a 256-colour screen the decoder holds the whole 6000x6000 picture for its colour reduction.
+  testing::WriteJpeg(folder / "wallpaper.jpg", 6000, 6000, [](int x, int y) { return testing::Rgb{uint8_t(x), uint8_t(y), 9}; });
+  WriteFile(folder / "wallpaper.bmp", kOldBmp);
+  const ChildOutcome outcome = RunInChild(
+      [&] {
+        // Room for 48 MB more than the process takes already.
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (48u << 20);
+        const rlimit room{limit, limit};
+        ::setrlimit(RLIMIT_AS, &room);
+        try {
+          ConvertJpegToBmp(folder / "wallpaper.jpg", folder / "wallpaper.bmp", true);
+        } catch (const PlatformError& e) {
+          return std::string(e.what());
+        }
+        return std::string("converted");
+      },
+      kGuardSeconds);
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.said, "Out of memory");
+  EXPECT_EQ(ReadFile(folder / "wallpaper.bmp"), kOldBmp);
+  EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"wallpaper.bmp", "wallpaper.jpg"}));
 }
 
 }  // namespace

@@ -188,6 +188,35 @@ TEST_F(IniFileTest, WritingChangesOnlyItsEntry) {
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"Config.ini"});
 }
 
+TEST_F(IniFileTest, ASaveOfSeveralEntriesGivesEachItsOwnLine) {
+  // Entries written together into one replacement: new ones after their section's last line,
+  // however that line ends, and after a value replaced on that very line.
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"[options]\r\nresolution=", "[options]\r\nresolution=0\r\nvolume=-1\r\n"},
+      {"[options]\r\nresolution=7", "[options]\r\nresolution=0\r\nvolume=-1\r\n"},
+      {"[options]\nresolution=\n[x]\n", "[options]\nresolution=0\nvolume=-1\r\n[x]\n"},
+      {"[OPTIONS]", "[OPTIONS]\r\nresolution=0\r\nvolume=-1\r\n"},
+      {"; none", "; none\r\n[options]\r\nresolution=0\r\nvolume=-1\r\n"},
+      {"", "[options]\r\nresolution=0\r\nvolume=-1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    Put(c.before);
+    TIniFile ini(path_);
+    ini.WriteInteger("options", "resolution", 0);
+    ini.WriteInteger("Options", "volume", 5);
+    ini.WriteInteger("options", "VOLUME", -1);  // the same entry again: its last value counts
+    EXPECT_EQ(ini.ReadInteger("options", "volume", 0), -1) << "read before the file is written";
+    ini.UpdateFile();
+    EXPECT_EQ(Bytes(), c.after);
+    EXPECT_EQ(TIniFile(path_).ReadInteger("options", "volume", 0), -1);
+  }
+}
+
 TEST_F(IniFileTest, UnwritableFileOrFolder) {
   const std::string before = "[options]\r\nresolution=1\r\n";
   struct Case {

@@ -1,12 +1,17 @@
 // Brastelon: the entry point. Answers --help and --version; otherwise decides
 // where the game's files lie, initialises the application, creates the form and
 // runs the message loop until the form closes.
+//
+// Exit status: 0 when the game closed with its settings saved; 1 when the start-up failed, the
+// settings could not be saved at the close, or the display went away (the settings are saved
+// first).
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "app/Form1.h"
 #include "platform/application.h"
+#include "platform/close_requests.h"
 #include "platform/event_loop.h"
 #include "platform/program_folder.h"
 #include "platform/sound.h"
@@ -76,6 +81,13 @@ int main(int argc, char** argv) {
 
   // 2. The form, its components and FormCreate.
   std::unique_ptr<TForm1> Form1;
+  bool started = false;
+  // Logged out, or the X server ended: a game that is running saves its settings, then ends.
+  WhenDisplayIsLost([&] {
+    Application.ShowDialog = nullptr;  // there is no screen left to show one on
+    if (started && Form1) Form1->Close();
+    Application.ShowMessageText("The connection to the display was lost");
+  });
   try {
     Form1 = std::make_unique<TForm1>(FormEnvironment{Application, platform.GetPresenter(), platform.GetInput(),
                                                      std::make_unique<SdlAudioOutput>(), random, std::move(files),
@@ -87,6 +99,7 @@ int main(int argc, char** argv) {
     Application.ShowException(e);
     return 1;
   }
+  started = true;
 
   // 3. The message loop, until the form closes.
   MessageLoopHandlers handlers;
@@ -96,6 +109,7 @@ int main(int argc, char** argv) {
   handlers.WaitMs = [&](uint32_t now, bool active) { return Form1->Timer.WaitMs(now, active); };
   handlers.Terminated = [&] { return Form1->Closed(); };
   platform.RunMessageLoop(handlers);
+  const bool saved = Form1->CloseSaved();
   Form1.reset();  // gives the screen back
-  return 0;
+  return saved ? 0 : 1;
 }

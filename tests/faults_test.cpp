@@ -340,7 +340,11 @@ TEST(DiskFull, AFullFileSystemKeepsTheOldSettingsAndWallpaper) {
     std::function<void(const std::string& path)> write;
     std::string message;  // with <path> for the file's path
   };
-  const auto saveSettings = [](const std::string& path) { TIniFile(path).WriteInteger("options", "resolution", 0); };
+  const auto saveSettings = [](const std::string& path) {
+    TIniFile ini(path);
+    ini.WriteInteger("options", "resolution", 0);
+    ini.UpdateFile();
+  };
   const auto convert = [&](const std::string& path) { ConvertJpegToBmp(outside / "wallpaper.jpg", path, false); };
   const std::string oldSettings = "[options]\r\nresolution=1\r\n", oldBmp = "BM an older wallpaper";
   const Case cases[] = {

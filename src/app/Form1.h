@@ -60,16 +60,20 @@ class TForm1 {
   // Closes the form: FormClose writes the settings, then the form is gone.
   void Close();
   bool Closed() const { return closed_; }
+  // Whether the close wrote the settings (a failure was shown; the form closed all the same).
+  bool CloseSaved() const { return closeSaved_; }
 
   // As the message loop calls them: errors shown in the dialog, the loop goes on.
   void DispatchTimer(int lagCount);
   void DispatchClick();
-  void DispatchClose();
+  // False when FormClose failed.
+  bool DispatchClose();
   // One idle pass of the message loop.
   void Idle(uint32_t nowMs, bool active) { Timer.Idle(nowMs, active); }
 
  private:
   bool closed_ = false;
+  bool closeSaved_ = false;
 };
 
 }  // namespace brastelon

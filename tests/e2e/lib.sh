@@ -21,6 +21,8 @@ track_pid() { OTHER_PIDS+=("$1"); }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; [ -f "$WORK/stderr" ] && sed 's/^/  stderr: /' "$WORK/stderr" >&2; exit 1; }
+# skip REASON: the test cannot run here (ctest counts it as skipped).
+skip() { echo "SKIP: $*"; exit 77; }
 
 # start_xvfb W H [DEPTH]: an X server (16 bits unless told) on a free display
 # number. The number is drawn at random from a wide range and taken by the

@@ -17,7 +17,7 @@ dpkg-deb -R "$deb" "$tmp/good"
 
 # What each fault does to the unpacked package in $1 (DEBIAN/control and the files).
 fault_library_missing() { sed -i 's/, libjpeg62-turbo ([^)]*)//' "$1/DEBIAN/control"; }
-fault_font_missing() { sed -i 's/fonts-liberation, //' "$1/DEBIAN/control"; }
+fault_no_font_licence() { sed -i 's/^License: OFL-1.1$/License: other/' "$1/usr/share/doc/brastelon/copyright"; }
 fault_needless_dependency() { sed -i 's/^Depends: /Depends: libpng16-16, /' "$1/DEBIAN/control"; }
 fault_stray_file() { : >"$1/usr/share/brastelon/Config.ini"; }
 fault_no_manual() { rm "$1/usr/share/man/man6/brastelon.6.gz"; }
@@ -29,7 +29,7 @@ fault_bad_entry() { sed -i 's/^Categories=.*/Categories=Games;/' "$1/usr/share/a
 # FAULT                 WHAT CHECK-DEB MUST SAY
 faults=(
   "library_missing      Depends differs"
-  "font_missing         Depends differs"
+  "no_font_licence      OFL-1.1"
   "needless_dependency  Depends differs"
   "stray_file           files differ"
   "no_manual            files differ"

@@ -61,7 +61,12 @@ int main(int argc, char** argv) {
   // 0. These two answer and end; any other argument is ignored.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
-      PrintHelp();
+      try {
+        PrintHelp();
+      } catch (const std::exception& e) {  // the program's own folder not found
+        std::fprintf(stderr, "Brastelon: %s\n", e.what());
+        return 1;
+      }
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
@@ -69,10 +74,6 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  // Where the settings and the wallpaper lie, decided once; an installed copy makes its folders.
-  GameFiles files = TheGameFiles();
-  MakeGameFolders(files);
-
   // 1. The application object and the platform beneath it.
   TApplication Application;
   SdlPlatform platform;
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
     Application.ShowMessageText("The connection to the display was lost");
   });
   try {
+    // Where the settings and the wallpaper lie, decided once (a program that cannot find its own
+    // folder does not start); an installed copy makes its folders.
+    GameFiles files = TheGameFiles();
+    MakeGameFolders(files);
     Form1 = std::make_unique<TForm1>(FormEnvironment{Application, platform.GetPresenter(), platform.GetInput(),
                                                      std::make_unique<SdlAudioOutput>(), random, std::move(files),
                                                      desktopBits});

@@ -45,8 +45,8 @@ bool TForm1::Load(uint32_t nowMs) {
   DXSound1.Initialize();  // its own failures other than a missing device escape the form's creation
   Timer.Start(nowMs);
   // What saves killed half-way left behind: temporary files that no live writer holds.
-  RemoveLeftoverTemporaries(ProgramFolder + "Config.ini");
-  RemoveLeftoverTemporaries(ProgramFolder + "wallpaper.bmp");
+  RemoveLeftoverTemporaries(Files.Settings);
+  RemoveLeftoverTemporaries(Files.Converted);
   try {
     FormCreate();
     return true;

@@ -6,6 +6,13 @@ set -euo pipefail
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 GAME_BINARY=${1:?usage: test.sh PATH_TO_BRASTELON}
 WORK=$(mktemp -d /tmp/brastelon-e2e-XXXXXX)
+# Under the sanitizers every process reads the leak suppressions, one that runs as another user
+# too, who may not reach the checkout: a copy anyone may read, in the test's own folder.
+if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]*) ]] && [ -r "${BASH_REMATCH[1]}" ]; then
+  cp "${BASH_REMATCH[1]}" "$WORK/lsan.supp"
+  chmod 644 "$WORK/lsan.supp"
+  export LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=${BASH_REMATCH[1]}/suppressions=$WORK/lsan.supp}
+fi
 XVFB_PID=""
 GAME_PID=""
 OTHER_PIDS=()  # further programs a test started (track_pid), ended with the test

@@ -45,7 +45,7 @@ struct BenchGame {
     testing::WriteFile(folder / "Config.ini", "[options]\r\nresolution=1\r\n");
     application.ShowDialog = [](const std::string&, const std::string&) {};
     form = std::make_unique<TForm1>(FormEnvironment{application, screen, input, std::make_unique<testing::NoAudio>(),
-                                                    random, folder.Path(), 24});
+                                                    random, GameFiles::BesideProgram(folder.Path()), 24});
     form->Load(0);
   }
 };

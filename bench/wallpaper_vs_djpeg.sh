@@ -7,8 +7,9 @@
 #
 # The conversion is taken from BUILD_FOLDER/libbrastelon_core.a, as the game is built, and called
 # by bench/wallpaper_tool.cpp, which this script compiles; the tool also makes the picture.
-# Both programs write their BMP into the same folder; ours also syncs it to disk and renames it
-# over the old one, which djpeg does not, so the runs are repeated with the BMP in /dev/shm.
+# Both programs write their BMP into the same folder; ours also takes its room on the disk first
+# and renames it over the old one, which djpeg does not, so the runs are repeated with the BMP in
+# /dev/shm.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,6 +1,9 @@
-// Any bytes as Config.ini: the four settings read as the game reads them stay in their ranges,
-// saving them back and reading again gives the same four, a second save changes no byte, and
-// the integer-text rule takes the raw bytes without harm.
+// Any bytes as Config.ini, read and written by the game's own LoadSettings and SaveSettings on a
+// form over stand-ins for the screen, input and sound: the four settings stay in their ranges,
+// saving them and loading again gives the same four, a second save changes no byte, the memory
+// both take stays a small multiple of the file's size, and the integer-text rule takes the raw
+// bytes without harm.
+#include <sanitizer/allocator_interface.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,22 +12,35 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/Form1.h"
 #include "platform/errors.h"
 #include "settings/IniFile.h"
+#include "settings/Settings.h"
+#include "support/fakes.h"
 
 namespace {
 
-using brastelon::TIniFile;
+using namespace brastelon;
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "settings_fuzz: %s\n", what);
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "settings_fuzz: %s\n", what.c_str());
   std::abort();
 }
 
-// One folder for the whole run, on a memory file system where there is one: every save syncs.
+// The most memory allocated at once since the last reset.
+std::size_t peakBytes = 0;
+void NoteMalloc(const volatile void*, std::size_t) {
+  const std::size_t now = __sanitizer_get_current_allocated_bytes();
+  if (now > peakBytes) peakBytes = now;
+}
+void NoteFree(const volatile void*) {}
+
+// One program folder for the whole run, on a memory file system where there is one: every save
+// syncs.
 struct WorkFolder {
   std::string path;
   WorkFolder() {
@@ -32,14 +48,31 @@ struct WorkFolder {
     if (::access(base.c_str(), W_OK) != 0) base = std::filesystem::temp_directory_path().string();
     path = base + "/brastelon-settings-fuzz-XXXXXX";
     if (!::mkdtemp(path.data())) Fail("cannot make a temporary folder");
+    path += '/';
   }
   ~WorkFolder() { std::filesystem::remove_all(path); }
 };
 
-const std::string& ConfigPath() {
-  static const WorkFolder folder;
-  static const std::string path = folder.path + "/Config.ini";
-  return path;
+// The form whose settings are loaded and saved, made once.
+struct Game {
+  WorkFolder folder;
+  testing::FakeScreen screen;
+  testing::FakeInput input;
+  testing::ScriptedRandom random;
+  TApplication application;
+  std::unique_ptr<TForm1> form;
+  Game() {
+    application.ShowDialog = nullptr;
+    form = std::make_unique<TForm1>(FormEnvironment{application, screen, input, std::make_unique<testing::NoAudio>(),
+                                                    random, folder.path, 24});
+    __sanitizer_install_malloc_and_free_hooks(NoteMalloc, NoteFree);
+  }
+  std::string ConfigPath() const { return folder.path + "Config.ini"; }
+};
+
+Game& TheGame() {
+  static Game game;
+  return game;
 }
 
 std::string FileBytes(const std::string& path) {
@@ -55,24 +88,18 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-// The rules of LoadSettings, step by step.
-Settings Load(const TIniFile& ini) {
-  Settings s{};
-  s.resolution = uint8_t(ini.ReadInteger("options", "resolution", 0));
-  if (s.resolution != 0 && s.resolution != 1) s.resolution = 0;
-  s.volume = ini.ReadInteger("options", "volume", 0);  // unchecked: the hit sound keeps it
-  s.vRight = ini.ReadInteger("options", "v_right", 450);
-  if (s.vRight < 350 || s.vRight > 550) s.vRight = 450;
-  s.sound3D = ini.ReadBool("options", "3d_sound", true) ? 1 : 0;
-  return s;
+Settings Loaded(TForm1& form) {
+  LoadSettings(form);
+  return {form.State.Resolution, form.DXWaveList1.Items.Find("boom").Volume(), form.State.VolumeBar.Right,
+          form.State.Sound3D};
 }
 
-// The rules of SaveSettings.
-void Save(TIniFile& ini, const Settings& s) {
-  ini.WriteInteger("options", "resolution", s.resolution);
-  ini.WriteInteger("options", "volume", s.volume);
-  ini.WriteInteger("options", "v_right", s.vRight);
-  ini.WriteBool("options", "3d_sound", s.sound3D == 1);
+void Save(TForm1& form) {
+  try {
+    SaveSettings(form);
+  } catch (const PlatformError& e) {
+    Fail(e.what());  // the folder is ours: every save must succeed
+  }
 }
 
 }  // namespace
@@ -81,31 +108,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view raw(reinterpret_cast<const char*>(data), size);
 
   // The integer text on its own: a value it gives reads back the same from its decimal form.
-  if (const auto value = brastelon::ParseIntegerText(raw)) {
-    if (brastelon::ParseIntegerText(std::to_string(*value)) != value) Fail("decimal form reads differently");
+  if (const auto value = ParseIntegerText(raw)) {
+    if (ParseIntegerText(std::to_string(*value)) != value) Fail("decimal form reads differently");
   }
 
-  const std::string& path = ConfigPath();
+  Game& game = TheGame();
+  TForm1& form = *game.form;
   {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(game.ConfigPath(), std::ios::binary | std::ios::trunc);
     out.write(raw.data(), std::streamsize(size));
     if (!out) Fail("cannot write Config.ini");
   }
-  TIniFile ini(path);
-  const Settings loaded = Load(ini);
+
+  const std::size_t before = __sanitizer_get_current_allocated_bytes();
+  peakBytes = before;
+  const Settings loaded = Loaded(form);
   if (loaded.resolution > 1) Fail("resolution out of range");
   if (loaded.vRight < 350 || loaded.vRight > 550) Fail("v_right out of range");
   if (loaded.sound3D > 1) Fail("3d_sound is not a Boolean");
-
-  try {
-    Save(ini, loaded);
-    const std::string once = FileBytes(path);
-    if (!(Load(ini) == loaded)) Fail("the saved settings read back differently");
-    Save(ini, loaded);
-    if (FileBytes(path) != once) Fail("saving the same settings again changed the file");
-  } catch (const brastelon::PlatformError& e) {
-    std::fprintf(stderr, "settings_fuzz: %s\n", e.what());
-    std::abort();
+  if (form.DXDraw1.Display.Width != (loaded.resolution == 1 ? 800 : 640)) Fail("display size does not follow resolution");
+  Save(form);
+  // The file, its copy and the new content at once, and little more.
+  if (peakBytes - before > 6 * size + (1 << 20)) {
+    Fail("loading and saving took " + std::to_string(peakBytes - before) + " bytes for a file of " +
+         std::to_string(size));
   }
+
+  const std::string once = FileBytes(game.ConfigPath());
+  if (!(Loaded(form) == loaded)) Fail("the saved settings read back differently");
+  Save(form);
+  if (FileBytes(game.ConfigPath()) != once) Fail("saving the same settings again changed the file");
   return 0;
 }

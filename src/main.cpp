@@ -1,16 +1,79 @@
-// Brastelon: the entry point. Initialises the application, creates the form
-// and runs the message loop until the form closes.
+// Brastelon: the entry point. Answers --help and --version; otherwise decides
+// where the game's files lie, initialises the application, creates the form and
+// runs the message loop until the form closes.
+//
+// Exit status: 0 when the game closed with its settings saved; 1 when the start-up failed, the
+// settings could not be saved at the close, or the display went away (the settings are saved
+// first).
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/Form1.h"
 #include "platform/application.h"
+#include "platform/close_requests.h"
 #include "platform/event_loop.h"
 #include "platform/program_folder.h"
 #include "platform/sound.h"
+#include "settings/GameFiles.h"
 
-int main() {
+namespace {
+
+// Where the install rules put the data folder, seen from the program's folder (set by the build).
+constexpr const char* kDataFromProgram = BRASTELON_DATA_FROM_BIN;
+
+brastelon::GameFiles TheGameFiles() {
   using namespace brastelon;
+  return DecideGameFiles(ProgramFolder(), kDataFromProgram, FileEnvironment::OfProcess());
+}
+
+void PrintHelp() {
+  const brastelon::GameFiles files = TheGameFiles();
+  std::printf(
+      "Usage: brastelon [--help | --version]\n"
+      "Brastelon, a full-screen paddle-and-ball game for one or two players.\n"
+      "\n"
+      "The menus are worked with the mouse. In a match the left player moves with W, A, S\n"
+      "and D and serves with Space; the right player with the arrow keys and Enter. Escape\n"
+      "returns to the main menu. The game takes no options: anything else on the command\n"
+      "line is ignored.\n"
+      "\n"
+      "  --help     print this and end\n"
+      "  --version  print the version and end\n"
+      "\n"
+      "The files of this copy:\n"
+      "  settings           %s\n"
+      "  wallpaper          %s\n",
+      files.Settings.c_str(), files.Wallpaper.c_str());
+  if (files.OwnWallpaper != files.Wallpaper)
+    std::printf("                     (a JPEG picture of your own goes to %s)\n", files.OwnWallpaper.c_str());
+  std::printf(
+      "  wallpaper, shown   %s\n"
+      "\n"
+      "More in the manual page brastelon(6).\n",
+      files.Converted.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace brastelon;
+  // 0. These two answer and end; any other argument is ignored.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      try {
+        PrintHelp();
+      } catch (const std::exception& e) {  // the program's own folder not found
+        std::fprintf(stderr, "Brastelon: %s\n", e.what());
+        return 1;
+      }
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("Brastelon %s\n", BRASTELON_VERSION);
+      return 0;
+    }
+  }
   // 1. The application object and the platform beneath it.
   TApplication Application;
   SdlPlatform platform;
@@ -19,9 +82,20 @@ int main() {
 
   // 2. The form, its components and FormCreate.
   std::unique_ptr<TForm1> Form1;
+  bool started = false;
+  // Logged out, or the X server ended: a game that is running saves its settings, then ends.
+  WhenDisplayIsLost([&] {
+    Application.ShowDialog = nullptr;  // there is no screen left to show one on
+    if (started && Form1) Form1->Close();
+    Application.ShowMessageText("The connection to the display was lost");
+  });
   try {
+    // Where the settings and the wallpaper lie, decided once (a program that cannot find its own
+    // folder does not start); an installed copy makes its folders.
+    GameFiles files = TheGameFiles();
+    MakeGameFolders(files);
     Form1 = std::make_unique<TForm1>(FormEnvironment{Application, platform.GetPresenter(), platform.GetInput(),
-                                                     std::make_unique<SdlAudioOutput>(), random, ProgramFolder(),
+                                                     std::make_unique<SdlAudioOutput>(), random, std::move(files),
                                                      desktopBits});
     // A start-up that failed ends here, after its dialog.
     if (!Form1->Load(SdlPlatform::Milliseconds())) return 1;
@@ -30,6 +104,7 @@ int main() {
     Application.ShowException(e);
     return 1;
   }
+  started = true;
 
   // 3. The message loop, until the form closes.
   MessageLoopHandlers handlers;
@@ -39,6 +114,7 @@ int main() {
   handlers.WaitMs = [&](uint32_t now, bool active) { return Form1->Timer.WaitMs(now, active); };
   handlers.Terminated = [&] { return Form1->Closed(); };
   platform.RunMessageLoop(handlers);
+  const bool saved = Form1->CloseSaved();
   Form1.reset();  // gives the screen back
-  return 0;
+  return saved ? 0 : 1;
 }

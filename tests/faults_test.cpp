@@ -133,7 +133,7 @@ class RunningGame {
     testing::WriteJpeg(folder_ / "wallpaper.jpg", 32, 24, [](int, int) { return testing::Rgb{10, 20, 30}; });
     application_.ShowDialog = [this](const std::string&, const std::string& text) { dialogs.push_back(text); };
     form = std::make_unique<TForm1>(FormEnvironment{application_, platform_.GetPresenter(), platform_.GetInput(),
-                                                    std::make_unique<testing::NoAudio>(), random_, folder_.Path(), 24});
+                                                    std::make_unique<testing::NoAudio>(), random_, GameFiles::BesideProgram(folder_.Path()), 24});
     started = form->Load(SdlPlatform::Milliseconds());
     auto fire = form->Timer.OnTimer;
     form->Timer.OnTimer = [this, fire](int lag) {
@@ -340,7 +340,11 @@ TEST(DiskFull, AFullFileSystemKeepsTheOldSettingsAndWallpaper) {
     std::function<void(const std::string& path)> write;
     std::string message;  // with <path> for the file's path
   };
-  const auto saveSettings = [](const std::string& path) { TIniFile(path).WriteInteger("options", "resolution", 0); };
+  const auto saveSettings = [](const std::string& path) {
+    TIniFile ini(path);
+    ini.WriteInteger("options", "resolution", 0);
+    ini.UpdateFile();
+  };
   const auto convert = [&](const std::string& path) { ConvertJpegToBmp(outside / "wallpaper.jpg", path, false); };
   const std::string oldSettings = "[options]\r\nresolution=1\r\n", oldBmp = "BM an older wallpaper";
   const Case cases[] = {

@@ -143,6 +143,7 @@ TEST_F(IniFileTest, NewFileHoldsTheFourEntriesInOrder) {
   ini.WriteInteger("options", "volume", 0);
   ini.WriteInteger("options", "v_right", 450);
   ini.WriteBool("options", "3d_sound", true);
+  ini.UpdateFile();
   EXPECT_EQ(Bytes(), "[options]\r\nresolution=0\r\nvolume=0\r\nv_right=450\r\n3d_sound=1\r\n");
 
   const mode_t mask = ::umask(0);
@@ -153,10 +154,12 @@ TEST_F(IniFileTest, NewFileHoldsTheFourEntriesInOrder) {
 
   for (int32_t value : {INT32_MIN, -10000, -1, 0, 450, INT32_MAX}) {
     ini.WriteInteger("options", "volume", value);
+    ini.UpdateFile();
     EXPECT_EQ(ini.ReadString("options", "volume", ""), std::to_string(value));
     EXPECT_EQ(ini.ReadInteger("options", "volume", 12345), value);
   }
   ini.WriteBool("options", "3d_sound", false);
+  ini.UpdateFile();
   EXPECT_EQ(ini.ReadString("options", "3d_sound", ""), "0");
 }
 
@@ -172,6 +175,7 @@ TEST_F(IniFileTest, WritingChangesOnlyItsEntry) {
   ini.WriteInteger("options", "v_right", 450);    // after the section's last line
   ini.WriteBool("SOUND", "enabled", true);        // after a last line without a line break
   ini.WriteString("new", "k", "v\r\n[evil]");     // a new section; a value is one line
+  ini.UpdateFile();
   EXPECT_EQ(Bytes(),
             "; settings\r\n"
             "[video]\r\nmode=7\r\n\r\n"
@@ -182,6 +186,35 @@ TEST_F(IniFileTest, WritingChangesOnlyItsEntry) {
   ASSERT_EQ(::stat(path_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"Config.ini"});
+}
+
+TEST_F(IniFileTest, ASaveOfSeveralEntriesGivesEachItsOwnLine) {
+  // Entries written together into one replacement: new ones after their section's last line,
+  // however that line ends, and after a value replaced on that very line.
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"[options]\r\nresolution=", "[options]\r\nresolution=0\r\nvolume=-1\r\n"},
+      {"[options]\r\nresolution=7", "[options]\r\nresolution=0\r\nvolume=-1\r\n"},
+      {"[options]\nresolution=\n[x]\n", "[options]\nresolution=0\nvolume=-1\r\n[x]\n"},
+      {"[OPTIONS]", "[OPTIONS]\r\nresolution=0\r\nvolume=-1\r\n"},
+      {"; none", "; none\r\n[options]\r\nresolution=0\r\nvolume=-1\r\n"},
+      {"", "[options]\r\nresolution=0\r\nvolume=-1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    Put(c.before);
+    TIniFile ini(path_);
+    ini.WriteInteger("options", "resolution", 0);
+    ini.WriteInteger("Options", "volume", 5);
+    ini.WriteInteger("options", "VOLUME", -1);  // the same entry again: its last value counts
+    EXPECT_EQ(ini.ReadInteger("options", "volume", 0), -1) << "read before the file is written";
+    ini.UpdateFile();
+    EXPECT_EQ(Bytes(), c.after);
+    EXPECT_EQ(TIniFile(path_).ReadInteger("options", "volume", 0), -1);
+  }
 }
 
 TEST_F(IniFileTest, UnwritableFileOrFolder) {
@@ -212,6 +245,7 @@ TEST_F(IniFileTest, UnwritableFileOrFolder) {
     const std::optional<std::string> message = MessageInChild(true, [this] {
       TIniFile ini(path_);
       ini.WriteInteger("options", "resolution", 0);
+      ini.UpdateFile();
     });
     if (!message) {
       GTEST_SKIP() << "cannot run as an unprivileged user";
@@ -234,8 +268,10 @@ TEST_F(IniFileTest, SaveKilledMidwayLeavesOldOrNewFile) {
   Put(others);
   TIniFile ini(path_);
   ini.WriteString("options", "payload", valueA);
+  ini.UpdateFile();
   const std::string fileA = Bytes();
   ini.WriteString("options", "payload", valueB);
+  ini.UpdateFile();
   const std::string fileB = Bytes();
 
   std::mt19937 random(std::random_device{}());
@@ -251,6 +287,7 @@ TEST_F(IniFileTest, SaveKilledMidwayLeavesOldOrNewFile) {
         TIniFile saver(path_);
         for (unsigned i = 0;; ++i) {
           saver.WriteString("options", "payload", i % 2 == 0 ? valueA : valueB);
+          saver.UpdateFile();
           if (i == 0) {
             [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
           }

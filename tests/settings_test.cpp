@@ -95,7 +95,7 @@ TEST(Wallpaper, FailedConversionStopsTheStartUpWithItsMessage) {
     probe.Dialogs.clear();
     probe.Form = std::make_unique<TForm1>(FormEnvironment{probe.Application, probe.Screen, probe.Input,
                                                           std::make_unique<testing::NoAudio>(), probe.Random,
-                                                          probe.Folder.Path(), 24});
+                                                          GameFiles::BesideProgram(probe.Folder.Path()), 24});
     EXPECT_FALSE(probe.Form->Load(0));
     ASSERT_EQ(probe.Dialogs.size(), 1u);
     EXPECT_EQ(probe.Dialogs[0], c.dialog);

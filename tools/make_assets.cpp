@@ -8,7 +8,8 @@
 // It writes, from nothing and with the same bytes on every run, into the given folder:
 //   <item>.bmp     one 24-bit bottom-up BMP per image item of the game (no file for game_fon,
 //                  whose picture is the player's wallpaper)
-//   icon.bmp       the 32x32 application icon, 16 colours
+//   icon.bmp       the 32x32 application icon, 16 colours (the window's icon)
+//   icon_N.png     the same icon for the desktop's icon theme, N = 32, 64, 128 and 256 pixels
 //   boom.wav       the hit sound, 22050 Hz mono 16-bit PCM, 30974 data bytes
 //   wallpaper.jpg  a sample match background, 800x600
 //
@@ -24,6 +25,7 @@
 
 #include <cstdio>  // jpeglib.h needs FILE
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -748,42 +750,64 @@ std::vector<std::uint8_t> Bmp24(const Image& img) {
   return out;
 }
 
-// icon.bmp: 32x32, 4 bits per pixel, the 16 standard colours: a red mark (the initial B of the
-// game's name, with a dark red shadow) between four small blue crosses, on black.
-std::vector<std::uint8_t> DrawIcon(const Fonts& fonts) {
-  const std::array<Rgb, 16> palette{{{0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0},
-                                     {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-                                     {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-                                     {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}}};
-  constexpr std::uint8_t kIconBlack = 0, kMaroon = 1, kNavy = 4, kIconRed = 9, kBlue = 12;
-  constexpr int n = 32;
+// The application icon, on a grid of 32x32 cells: a red mark (the initial B of the game's name,
+// with a dark red shadow one cell down and to the right) between four small blue crosses, on
+// black. icon.bmp, the window's icon, is the grid itself in the 16 standard colours; the
+// desktop's icons draw the same design at 2, 4 and 8 pixels per cell, the mark's edges smooth.
+constexpr int kIconCells = 32;
+constexpr std::array<Rgb, 16> kIconPalette{{{0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0},
+                                            {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                            {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
+                                            {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}}};
+constexpr std::uint8_t kIconBlack = 0, kMaroon = 1, kNavy = 4, kIconRed = 9, kBlue = 12;
+constexpr double kIconMarkSize = 22;        // the mark's face size, in cells
+constexpr double kIconMarkStretch = 1.05;   // drawn this much wider than tall
+constexpr double kIconMarkBaseline = 23.8;  // in cells from the top
+
+// Where the mark lands in a picture of `cells` x `scale` pixels, for lettering laid out at `size`.
+Placement IconMarkPlacement(const BigText& t, int size, int scale) {
+  const double s = kIconMarkSize / size;
+  const double inkW = (t.inkX1 + 1 - t.inkX0) * s * kIconMarkStretch;
+  return {scale * ((kIconCells - inkW) / 2 - 0.5), scale * s * kIconMarkStretch, scale * kIconMarkBaseline, scale * s};
+}
+
+// The crosses: cell -> kBlue on an arm, kNavy at a centre, kIconBlack elsewhere.
+std::uint8_t IconCrossCell(int x, int y) {
+  for (auto [cx, cy] : std::array<std::array<int, 2>, 4>{{{4, 4}, {27, 4}, {4, 27}, {27, 27}}}) {
+    if (x == cx && y == cy) return kNavy;
+    if ((y == cy && std::abs(x - cx) <= 2) || (x == cx && std::abs(y - cy) <= 2)) return kBlue;
+  }
+  return kIconBlack;
+}
+
+// The grid in palette indices, the mark thresholded to whole cells.
+std::array<std::uint8_t, kIconCells * kIconCells> IconCells(const Fonts& fonts) {
+  constexpr int n = kIconCells;
   std::array<std::uint8_t, n * n> idx{};
   idx.fill(kIconBlack);
   auto set = [&](int x, int y, std::uint8_t c) {
     if (x >= 0 && y >= 0 && x < n && y < n) idx[static_cast<std::size_t>(y * n + x)] = c;
   };
-  // the mark
   const BigText t = LayOut(fonts.boldBig, "B", 0);
-  const double s = 22.0 / kBigSize;
-  const double inkW = (t.inkX1 + 1 - t.inkX0) * s * 1.05;
-  const Ink ink = Rasterise(t, {(n - inkW) / 2 - 0.5, s * 1.05, 23.8, s}, n, n, 1);
+  const Ink ink = Rasterise(t, IconMarkPlacement(t, kBigSize, 1), n, n, 1);
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x)
       if (ink.letter[static_cast<std::size_t>(y * n + x)] >= 0) set(x + 1, y + 1, kMaroon);
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x)
       if (ink.letter[static_cast<std::size_t>(y * n + x)] >= 0) set(x, y, kIconRed);
-  // four small crosses, one in each corner
-  for (auto [cx, cy] : std::array<std::array<int, 2>, 4>{{{4, 4}, {27, 4}, {4, 27}, {27, 27}}}) {
-    for (int k = -2; k <= 2; ++k) {
-      set(cx + k, cy, kBlue);
-      set(cx, cy + k, kBlue);
-    }
-    set(cx, cy, kNavy);
-  }
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x)
+      if (const std::uint8_t c = IconCrossCell(x, y); c != kIconBlack) set(x, y, c);
+  return idx;
+}
+
+// icon.bmp: 32x32, 4 bits per pixel, the 16 standard colours.
+std::vector<std::uint8_t> IconBmp(const std::array<std::uint8_t, kIconCells * kIconCells>& idx) {
+  constexpr int n = kIconCells;
   std::vector<std::uint8_t> out;
   PutBmpHeaders(out, n, n, 4, 16, n * n / 2);
-  for (const Rgb& c : palette) {
+  for (const Rgb& c : kIconPalette) {
     out.push_back(c.b);
     out.push_back(c.g);
     out.push_back(c.r);
@@ -793,6 +817,98 @@ std::vector<std::uint8_t> DrawIcon(const Fonts& fonts) {
     for (int x = 0; x < n; x += 2)
       out.push_back(static_cast<std::uint8_t>(idx[static_cast<std::size_t>(y * n + x)] << 4 |
                                               idx[static_cast<std::size_t>(y * n + x + 1)]));
+  return out;
+}
+
+// The grid as a picture, one pixel per cell: the 32-pixel desktop icon is the window's icon.
+Image IconFromCells(const std::array<std::uint8_t, kIconCells * kIconCells>& idx) {
+  Image img(kIconCells, kIconCells, kBlack);
+  for (std::size_t i = 0; i < idx.size(); ++i) img.px[i] = kIconPalette[idx[i]];
+  return img;
+}
+
+// Share of each pixel covered by the lettering, averaged over the big picture's pixels.
+std::vector<double> InkCoverage(const BigText& t, const Placement& p, int w, int h) {
+  const int sw = t.w + 1;
+  std::vector<double> sat(static_cast<std::size_t>(sw * (t.h + 1)), 0.0);
+  for (int y = 0; y < t.h; ++y)
+    for (int x = 0; x < t.w; ++x)
+      sat[static_cast<std::size_t>((y + 1) * sw + x + 1)] = t.alpha[static_cast<std::size_t>(y * t.w + x)] / 255.0 +
+                                                            sat[static_cast<std::size_t>(y * sw + x + 1)] +
+                                                            sat[static_cast<std::size_t>((y + 1) * sw + x)] -
+                                                            sat[static_cast<std::size_t>(y * sw + x)];
+  auto bigX = [&](double x) { return std::clamp(static_cast<int>(std::lround(t.inkX0 + (x - p.left) / p.sx)), 0, t.w); };
+  auto bigY = [&](double y) { return std::clamp(static_cast<int>(std::lround(t.baseline + (y - p.baseline) / p.sy)), 0, t.h); };
+  std::vector<double> cover(static_cast<std::size_t>(w * h), 0.0);
+  for (int y = 0; y < h; ++y) {
+    const int by0 = bigY(y), by1 = bigY(y + 1);
+    for (int x = 0; x < w; ++x) {
+      const int bx0 = bigX(x), bx1 = bigX(x + 1);
+      const double area = static_cast<double>(std::max(1, (bx1 - bx0) * (by1 - by0)));
+      cover[static_cast<std::size_t>(y * w + x)] =
+          Clamp01((sat[static_cast<std::size_t>(by1 * sw + bx1)] - sat[static_cast<std::size_t>(by0 * sw + bx1)] -
+                   sat[static_cast<std::size_t>(by1 * sw + bx0)] + sat[static_cast<std::size_t>(by0 * sw + bx0)]) /
+                  area);
+    }
+  }
+  return cover;
+}
+
+// The design at `scale` pixels per cell: the crosses are whole cells, the mark and its shadow
+// are blended into the black by how much of each pixel they cover.
+constexpr int kIconLetteringSize = 2048;  // the mark is laid out this large for the big icons
+
+Image DrawIconAt(TTF_Font* iconFace, int scale) {
+  const int n = kIconCells * scale;
+  Image img(n, n, kBlack);
+  const BigText t = LayOut(iconFace, "B", 0);
+  const std::vector<double> mark = InkCoverage(t, IconMarkPlacement(t, kIconLetteringSize, scale), n, n);
+  auto cover = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < n && y < n ? mark[static_cast<std::size_t>(y * n + x)] : 0.0;
+  };
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      Rgb c = Mix(kBlack, kIconPalette[kMaroon], cover(x - scale, y - scale));
+      c = Mix(c, kIconPalette[kIconRed], cover(x, y));
+      if (const std::uint8_t cell = IconCrossCell(x / scale, y / scale); cell != kIconBlack) c = kIconPalette[cell];
+      img.at(x, y) = c;
+    }
+  return img;
+}
+
+// PNG, 8-bit RGB, no interlace, every row unfiltered, compressed by zlib at its best.
+std::vector<std::uint8_t> Png(const Image& img) {
+  auto putBe = [](std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+    putBe(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    putBe(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+  };
+  std::vector<std::uint8_t> header;
+  putBe(header, static_cast<std::uint32_t>(img.w));
+  putBe(header, static_cast<std::uint32_t>(img.h));
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, standard filters, no interlace
+  chunk("IHDR", header);
+  std::vector<std::uint8_t> raw;
+  for (int y = 0; y < img.h; ++y) {
+    raw.push_back(0);  // filter: none
+    for (int x = 0; x < img.w; ++x) {
+      const Rgb p = img.at(x, y);
+      raw.insert(raw.end(), {p.r, p.g, p.b});
+    }
+  }
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<std::uint8_t> packed(size);
+  if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+    Fail("zlib cannot compress an icon");
+  packed.resize(size);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
   return out;
 }
 
@@ -968,7 +1084,15 @@ int Run(const std::filesystem::path& outDir) {
         if (p != kOrange && p != kLime) Fail(std::string(item.name) + ": a colour other than orange and lime");
     WriteFile(outDir / (std::string(item.name) + ".bmp"), Bmp24(img));
   }
-  WriteFile(outDir / "icon.bmp", DrawIcon(fonts));
+  const auto iconCells = IconCells(fonts);
+  WriteFile(outDir / "icon.bmp", IconBmp(iconCells));
+  WriteFile(outDir / "icon_32.png", Png(IconFromCells(iconCells)));
+  TTF_Font* iconFace = TTF_OpenFont(bold.c_str(), kIconLetteringSize);
+  if (!iconFace) Fail("cannot open " + bold + ": " + TTF_GetError());
+  TTF_SetFontHinting(iconFace, TTF_HINTING_NONE);
+  for (const int scale : {2, 4, 8})
+    WriteFile(outDir / ("icon_" + std::to_string(kIconCells * scale) + ".png"), Png(DrawIconAt(iconFace, scale)));
+  TTF_CloseFont(iconFace);
   const std::vector<std::uint8_t> boom = MakeBoom();
   if (boom.size() != 44 + kBoomDataBytes) Fail("boom.wav has the wrong size");
   WriteFile(outDir / "boom.wav", boom);

@@ -4,11 +4,20 @@
 #include "app/Numeric.h"
 #include "match/Ball.h"
 #include "match/MatchFrame.h"
+#include "platform/files.h"
 #include "menus/Menus.h"
 #include "settings/Settings.h"
 #include "settings/Wallpaper.h"
 
 namespace brastelon {
+
+namespace {
+
+// The largest display the game sets up.
+constexpr int kLargestDisplayWidth = 800;
+constexpr int kLargestDisplayHeight = 600;
+
+}  // namespace
 
 TForm1::TForm1(FormEnvironment environment)
     : DXSound1(std::move(environment.Audio)),
@@ -17,7 +26,7 @@ TForm1::TForm1(FormEnvironment environment)
       DXDraw1(environment.Screen, DXImageList1),
       Application(environment.Application),
       Random(environment.Random),
-      ProgramFolder(std::move(environment.ProgramFolder)),
+      Files(std::move(environment.Files)),
       DesktopBitsPerPixel(environment.DesktopBitsPerPixel) {
   LoadStoredImages(DXImageList1);
   LoadStoredWaves(DXWaveList1);
@@ -35,6 +44,9 @@ TForm1::~TForm1() {
 bool TForm1::Load(uint32_t nowMs) {
   DXSound1.Initialize();  // its own failures other than a missing device escape the form's creation
   Timer.Start(nowMs);
+  // What saves killed half-way left behind: temporary files that no live writer holds.
+  RemoveLeftoverTemporaries(Files.Settings);
+  RemoveLeftoverTemporaries(Files.Converted);
   try {
     FormCreate();
     return true;
@@ -50,8 +62,10 @@ void TForm1::FormCreate() {
   ConvertWallpaper(*this);
   // 2. The title names the program and captions its dialogs.
   Application.Title = "Brastelon";
-  // 3. The match background, before the display turns pictures into surfaces.
-  DXImageList1.Items.Find("game_fon").LoadPictureFromFile(ProgramFolder + "wallpaper.bmp");
+  // 3. The match background, before the display turns pictures into surfaces. It is drawn
+  // unscaled from the top-left corner, so what lies beyond the largest display is never shown.
+  DXImageList1.Items.Find("game_fon").LoadPictureFromFile(Files.Converted, kLargestDisplayWidth,
+                                                          kLargestDisplayHeight);
   // 4. The settings choose the display size.
   LoadSettings(*this);
   // 5. The display.
@@ -114,7 +128,7 @@ void TForm1::FormClose() { SaveSettings(*this); }
 void TForm1::Close() {
   if (closed_) return;
   // A close whose settings cannot be written still ends, after the dialog.
-  DispatchClose();
+  closeSaved_ = DispatchClose();
   closed_ = true;
 }
 
@@ -134,11 +148,13 @@ void TForm1::DispatchClick() {
   }
 }
 
-void TForm1::DispatchClose() {
+bool TForm1::DispatchClose() {
   try {
     FormClose();
+    return true;
   } catch (const std::exception& e) {
     Application.ShowException(e);
+    return false;
   }
 }
 

@@ -10,19 +10,20 @@
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
+#include "settings/GameFiles.h"
 
 namespace brastelon {
 
 // What the form is given by the program: the application object, the
-// platform's window, input and sound output, the random generator, the
-// program folder and the screen's colour depth when the program started.
+// platform's window, input and sound output, the random generator, where the
+// game's files lie and the screen's colour depth when the program started.
 struct FormEnvironment {
   TApplication& Application;
   Presenter& Screen;
   InputSource& Input;
   std::unique_ptr<AudioOutput> Audio;
   TRandom& Random;
-  std::string ProgramFolder;  // with its trailing separator
+  GameFiles Files;
   int DesktopBitsPerPixel = 24;
 };
 
@@ -42,7 +43,7 @@ class TForm1 {
   GameState State;
   TApplication& Application;
   TRandom& Random;
-  const std::string ProgramFolder;
+  const GameFiles Files;  // the settings file, the wallpaper and its conversion
   const int DesktopBitsPerPixel;
 
   // The form finishes loading at nowMs: the sound device initialises itself,
@@ -59,16 +60,20 @@ class TForm1 {
   // Closes the form: FormClose writes the settings, then the form is gone.
   void Close();
   bool Closed() const { return closed_; }
+  // Whether the close wrote the settings (a failure was shown; the form closed all the same).
+  bool CloseSaved() const { return closeSaved_; }
 
   // As the message loop calls them: errors shown in the dialog, the loop goes on.
   void DispatchTimer(int lagCount);
   void DispatchClick();
-  void DispatchClose();
+  // False when FormClose failed.
+  bool DispatchClose();
   // One idle pass of the message loop.
   void Idle(uint32_t nowMs, bool active) { Timer.Idle(nowMs, active); }
 
  private:
   bool closed_ = false;
+  bool closeSaved_ = false;
 };
 
 }  // namespace brastelon

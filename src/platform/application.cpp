@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <new>
 
+#include "platform/close_requests.h"
 #include "platform/program_folder.h"
 #include "platform/sdl_video.h"
 
@@ -15,9 +17,14 @@ std::string ErrorDialogText(const std::string& message) {
 }
 
 TApplication::TApplication() : ExeName(ProgramPath()) {
-  ShowDialog = [](const std::string& caption, const std::string& text) {
-    if (HeadlessVideo()) return;  // no one could see or dismiss it
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+  ShowDialog = [this](const std::string& caption, const std::string& text) {
+    // No one could see or dismiss a dialog without a screen; once the game is asked to close,
+    // it ends without further dialogs.
+    if (HeadlessVideo() || closeRequested_) return;
+    if (ShowErrorDialogUnlessClosed(caption, text)) {
+      closeRequested_ = true;
+      RequestClose();
+    }
   };
 }
 
@@ -28,7 +35,10 @@ std::string TApplication::DialogCaption() const {
   return name;
 }
 
-void TApplication::ShowException(const std::exception& e) { ShowMessageText(e.what()); }
+void TApplication::ShowException(const std::exception& e) {
+  // The player is told what ran short, never a library's own words for it.
+  ShowMessageText(dynamic_cast<const std::bad_alloc*>(&e) ? "Out of memory" : e.what());
+}
 
 void TApplication::ShowMessageText(const std::string& message) {
   const std::string text = ErrorDialogText(message);

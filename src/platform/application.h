@@ -14,10 +14,13 @@ std::string ErrorDialogText(const std::string& message);
 class TApplication {
  public:
   TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
   std::string Title;    // empty until the game sets it
   std::string ExeName;  // the program file's full path
   // Shows a dialog; replaced by tests. The default is the system's error box,
-  // where a display can show one.
+  // where a display can show one; a close request while it shows ends it, and the
+  // game then closes without showing more.
   std::function<void(const std::string& caption, const std::string& text)> ShowDialog;
 
   // The caption of dialogs: the title, or the program's file name without
@@ -25,6 +28,9 @@ class TApplication {
   std::string DialogCaption() const;
   void ShowException(const std::exception& e);
   void ShowMessageText(const std::string& message);
+
+ private:
+  bool closeRequested_ = false;
 };
 
 }  // namespace brastelon

@@ -8,16 +8,37 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <functional>
 #include <vector>
+
+#include "platform/embedded_assets.h"
+#include "platform/names.h"
 
 namespace brastelon {
 
 namespace {
 
-// The font file that fontconfig offers for a face name ("arial" gives a face
-// with Arial's metrics, Liberation Sans on Debian).
+// The face built into the program (from Debian's fonts-liberation2, under the SIL Open Font
+// License, which LICENSE-LiberationSans.txt beside the program holds).
+constexpr const char* kBuiltInFace = "LiberationSans-Regular.ttf";
+
+// Faces drawn with the same metrics: Arial and the faces made to replace it.
+bool SameMetrics(std::string_view wanted, std::string_view family) {
+  static constexpr std::string_view kArialFaces[] = {"arial", "liberation sans", "arimo"};
+  if (SameNameIgnoringCase(wanted, family)) return true;
+  bool wantedArial = false, familyArial = false;
+  for (std::string_view face : kArialFaces) {
+    wantedArial = wantedArial || SameNameIgnoringCase(wanted, face);
+    familyArial = familyArial || SameNameIgnoringCase(family, face);
+  }
+  return wantedArial && familyArial;
+}
+
+// The font file that fontconfig offers for a face name, when it is that face or one with its
+// metrics ("arial" gives Liberation Sans on Debian); empty otherwise, for fontconfig nearly always
+// offers some face, whose text would look and measure differently.
 std::string FontFileFor(const std::string& name) {
   static std::map<std::string, std::string> cache;
   if (auto it = cache.find(name); it != cache.end()) return it->second;
@@ -30,7 +51,11 @@ std::string FontFileFor(const std::string& name) {
       FcResult result = FcResultNoMatch;
       FcPattern* match = FcFontMatch(nullptr, pattern, &result);
       FcChar8* path = nullptr;
-      if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
+      bool sameMetrics = false;
+      FcChar8* family = nullptr;
+      for (int i = 0; match && FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+        sameMetrics = sameMetrics || SameMetrics(name, reinterpret_cast<const char*>(family));
+      if (sameMetrics && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
       if (match) FcPatternDestroy(match);
       FcPatternDestroy(pattern);
     }
@@ -48,6 +73,8 @@ struct OpenFonts : std::map<std::pair<std::string, int>, TTF_Font*> {
   }
 };
 
+// The face that the system offers for the name, else the one built into the program: Liberation
+// Sans, which has Arial's metrics. So text is drawn, and drawn alike, on every machine.
 TTF_Font* OpenFont(const std::string& name, int pixelHeight) {
   static OpenFonts fonts;
   auto key = std::make_pair(name, pixelHeight);
@@ -56,6 +83,10 @@ TTF_Font* OpenFont(const std::string& name, int pixelHeight) {
   if (TTF_WasInit() || TTF_Init() == 0) {
     const std::string file = FontFileFor(name);
     if (!file.empty()) font = TTF_OpenFont(file.c_str(), pixelHeight);
+    const EmbeddedFile* builtIn = FindEmbeddedFile(kBuiltInFace);
+    if (!font && builtIn) {
+      font = TTF_OpenFontRW(SDL_RWFromConstMem(builtIn->data, static_cast<int>(builtIn->size)), 1, pixelHeight);
+    }
     if (!font) std::fprintf(stderr, "Brastelon: no font found for \"%s\"; text is not drawn\n", name.c_str());
   }
   fonts[key] = font;

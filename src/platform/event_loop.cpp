@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/click_rule.h"
+#include "platform/close_requests.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_presenter.h"
 #include "platform/sdl_video.h"
@@ -64,7 +65,8 @@ struct SdlPlatform::Impl {
 SdlPlatform::SdlPlatform() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);  // SIGTERM and SIGINT become close requests here
+  TreatHangupAsCloseRequest();
   impl_ = std::make_unique<Impl>();
   SDL_AddEventWatch(&Impl::Watch, impl_.get());  // before any renderer adds its own
   impl_->input.Open();

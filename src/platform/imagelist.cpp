@@ -5,7 +5,9 @@
 
 namespace brastelon {
 
-void TPictureCollectionItem::LoadPictureFromFile(const std::string& path) { Picture = LoadBmpFile(path); }
+void TPictureCollectionItem::LoadPictureFromFile(const std::string& path, int maxWidth, int maxHeight) {
+  Picture = LoadBmpFile(path, maxWidth, maxHeight);
+}
 
 void TPictureCollectionItem::Draw(Surface* dest, int x, int y, int pattern) const {
   if (!dest || !surface_ || pattern != 0) return;

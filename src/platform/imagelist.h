@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,8 +25,9 @@ class TPictureCollectionItem {
   int Width() const { return PatternWidth > 0 ? PatternWidth : Picture.Width; }
   int Height() const { return PatternHeight > 0 ? PatternHeight : Picture.Height; }
 
-  // Replaces the picture with a BMP file; drawn from the next display initialisation on.
-  void LoadPictureFromFile(const std::string& path);
+  // Replaces the picture with a BMP file; drawn from the next display initialisation on. Only
+  // its top-left maxWidth x maxHeight part is kept (what an unscaled draw can ever show).
+  void LoadPictureFromFile(const std::string& path, int maxWidth = INT_MAX, int maxHeight = INT_MAX);
 
   // Draws the whole picture unscaled with its top-left corner at (x, y),
   // clipped to dest, the key colour left out for a transparent item.

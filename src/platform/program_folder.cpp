@@ -3,16 +3,20 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include "platform/errors.h"
+
 namespace brastelon {
 
 std::string ProgramFolder() {
-  static const std::string folder = [] {
-    char* base = SDL_GetBasePath();
-    std::string f = base ? base : "./";
-    SDL_free(base);
-    if (f.empty() || f.back() != '/') f += '/';
-    return f;
-  }();
+  // The game's files are beside the program, never in the working directory: a program that
+  // cannot find its own file does not start.
+  char* base = SDL_GetBasePath();
+  std::string folder = base ? base : "";
+  SDL_free(base);
+  if (folder.empty() || folder.front() != '/') {
+    throw PlatformError("Cannot find the folder of the program file (/proc/self/exe cannot be read)");
+  }
+  if (folder.back() != '/') folder += '/';
   return folder;
 }
 

@@ -1,6 +1,8 @@
 #include "settings/IniFile.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -95,61 +97,16 @@ struct Line {
   std::size_t end;
 };
 
-std::vector<Line> SplitLines(const std::string& content) {
-  std::vector<Line> lines;
-  std::size_t pos = 0;
-  while (pos < content.size()) {
-    const std::size_t lf = content.find('\n', pos);
-    if (lf == std::string::npos) {
-      lines.push_back({pos, content.size(), content.size()});
-      break;
-    }
-    const std::size_t textEnd = lf > pos && content[lf - 1] == '\r' ? lf - 1 : lf;
-    lines.push_back({pos, textEnd, lf + 1});
-    pos = lf + 1;
-  }
-  return lines;
+Line LineAt(const std::string& content, std::size_t begin) {
+  const void* lf = std::memchr(content.data() + begin, '\n', content.size() - begin);
+  if (!lf) return {begin, content.size(), content.size()};
+  const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - content.data());
+  const std::size_t textEnd = at > begin && content[at - 1] == '\r' ? at - 1 : at;
+  return {begin, textEnd, at + 1};
 }
 
-// Where a key stands in the file, as far as it was found.
-struct Location {
-  bool sectionFound = false;
-  std::size_t lastLineOfSection = 0;  // index of the section's last non-blank line
-  bool keyFound = false;
-  std::size_t valueBegin = 0;  // byte offsets of the text after the key's '='
-  std::size_t valueEnd = 0;
-};
-
-Location Find(const std::string& content, const std::vector<Line>& lines, std::string_view section,
-              std::string_view key) {
-  Location where;
-  bool inSection = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view text(content.data() + lines[i].begin, lines[i].textEnd - lines[i].begin);
-    const std::string_view trimmed = Trim(text);
-    if (!trimmed.empty() && trimmed.front() == '[') {
-      if (inSection) break;  // the end of the wanted section
-      const std::size_t close = trimmed.find(']');
-      const std::string_view name =
-          Trim(trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-      if (!where.sectionFound && SameNameIgnoringCase(name, section)) {
-        where.sectionFound = true;
-        where.lastLineOfSection = i;
-        inSection = true;
-      }
-      continue;
-    }
-    if (!inSection || trimmed.empty()) continue;
-    where.lastLineOfSection = i;
-    if (where.keyFound || trimmed.front() == ';') continue;
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos) continue;
-    if (!SameNameIgnoringCase(Trim(text.substr(0, equals)), key)) continue;
-    where.keyFound = true;
-    where.valueBegin = lines[i].begin + equals + 1;
-    where.valueEnd = lines[i].textEnd;
-  }
-  return where;
+std::string_view TextOf(const std::string& content, const Line& line) {
+  return std::string_view(content.data() + line.begin, line.textEnd - line.begin);
 }
 
 std::string EntryLine(std::string_view key, std::string_view value) {
@@ -160,20 +117,80 @@ std::string EntryLine(std::string_view key, std::string_view value) {
   return line;
 }
 
+std::string_view AsRead(std::string_view value) { return Trim(value).substr(0, kMaxValueLength); }
+
 }  // namespace
+
+// Where a key stands in the file, as far as it was found.
+struct TIniFile::Location {
+  bool sectionFound = false;
+  Line lastLineOfSection{};  // the section's last line that is not blank
+  bool keyFound = false;
+  std::size_t valueBegin = 0;  // byte offsets of the text after the key's '='
+  std::size_t valueEnd = 0;
+};
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
+void TIniFile::Load() const {
+  if (loaded_) return;
+  loaded_ = true;
+  lines_.clear();
+  const FileReadResult read = ReadFileWhole(fileName_, content_, UINT32_MAX);
+  readable_ = read != FileReadResult::kUnreadable;
+  // Only lines that hold something are kept track of: a file of blank lines costs its bytes alone.
+  for (std::size_t pos = 0; pos < content_.size();) {
+    const Line line = LineAt(content_, pos);
+    if (!Trim(TextOf(content_, line)).empty()) lines_.push_back(static_cast<uint32_t>(line.begin));
+    pos = line.end;
+  }
+}
+
+TIniFile::Location TIniFile::Find(std::string_view section, std::string_view key) const {
+  Load();
+  Location where;
+  bool inSection = false;
+  for (const uint32_t begin : lines_) {
+    const Line line = LineAt(content_, begin);
+    const std::string_view text = TextOf(content_, line);
+    const std::string_view trimmed = Trim(text);
+    if (trimmed.front() == '[') {
+      if (inSection) break;  // the end of the wanted section
+      const std::size_t close = trimmed.find(']');
+      const std::string_view name =
+          Trim(trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+      if (!where.sectionFound && SameNameIgnoringCase(name, section)) {
+        where.sectionFound = true;
+        where.lastLineOfSection = line;
+        inSection = true;
+      }
+      continue;
+    }
+    if (!inSection) continue;
+    where.lastLineOfSection = line;
+    if (where.keyFound || trimmed.front() == ';') continue;
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) continue;
+    if (!SameNameIgnoringCase(Trim(text.substr(0, equals)), key)) continue;
+    where.keyFound = true;
+    where.valueBegin = line.begin + equals + 1;
+    where.valueEnd = line.textEnd;
+  }
+  return where;
+}
+
+const TIniFile::Change* TIniFile::Changed(std::string_view section, std::string_view key) const {
+  for (const Change& change : changes_)
+    if (SameNameIgnoringCase(change.section, section) && SameNameIgnoringCase(change.key, key)) return &change;
+  return nullptr;
+}
+
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view def) const {
-  std::string content;
-  if (ReadFileWhole(fileName_, content) != FileReadResult::kRead) return std::string(def);
-  const std::vector<Line> lines = SplitLines(content);
-  const Location where = Find(content, lines, section, key);
+  if (const Change* change = Changed(section, key)) return std::string(AsRead(change->value));
+  const Location where = Find(section, key);
   if (!where.keyFound) return std::string(def);
-  const std::string_view value =
-      Trim(std::string_view(content).substr(where.valueBegin, where.valueEnd - where.valueBegin));
-  return std::string(value.substr(0, kMaxValueLength));
+  return std::string(AsRead(std::string_view(content_).substr(where.valueBegin, where.valueEnd - where.valueBegin)));
 }
 
 int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) const {
@@ -187,31 +204,13 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   // A line break would end the entry early and make the rest a line of its own.
   value = value.substr(0, value.find_first_of("\r\n"));
-
-  std::string content;
-  if (ReadFileWhole(fileName_, content) == FileReadResult::kUnreadable) {
-    // Rewriting a file we cannot read would lose what it holds.
-    throw PlatformError(Format("Unable to write to %s", fileName_.c_str()));
+  for (Change& change : changes_) {
+    if (SameNameIgnoringCase(change.section, section) && SameNameIgnoringCase(change.key, key)) {
+      change.value = value;
+      return;
+    }
   }
-  const std::vector<Line> lines = SplitLines(content);
-  const Location where = Find(content, lines, section, key);
-  if (where.keyFound) {
-    content.replace(where.valueBegin, where.valueEnd - where.valueBegin, value);
-  } else if (where.sectionFound) {
-    const Line& last = lines[where.lastLineOfSection];
-    std::string insert = last.textEnd == last.end ? "\r\n" : "";
-    insert += EntryLine(key, value);
-    content.insert(last.end, insert);
-  } else {
-    if (!content.empty() && content.back() != '\n') content += "\r\n";
-    content += '[';
-    content += section;
-    content += "]\r\n";
-    content += EntryLine(key, value);
-  }
-  if (ReplaceFileWhole(fileName_, content.data(), content.size()) != FileReplaceResult::kDone) {
-    throw PlatformError(Format("Unable to write to %s", fileName_.c_str()));
-  }
+  changes_.push_back({std::string(section), std::string(key), std::string(value)});
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
@@ -220,6 +219,76 @@ void TIniFile::WriteInteger(std::string_view section, std::string_view key, int3
 
 void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
   WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::UpdateFile() {
+  if (changes_.empty()) return;
+  Load();
+  // Rewriting a file we cannot read would lose what it holds.
+  if (!readable_) throw PlatformError(Format("Unable to write to %s", fileName_.c_str()));
+
+  // What goes where: a new value in place of an old one, new entries after the last line of
+  // their section, new sections at the end, each in the order first written.
+  struct Edit {
+    std::size_t from, to;  // the old bytes replaced ([from, from) for an insertion)
+    bool insertion;        // after a value replaced at the same place
+    std::string text;
+  };
+  std::vector<Edit> edits;
+  std::vector<std::pair<std::string, std::string>> newSections;  // name, entries
+  for (const Change& change : changes_) {
+    const Location where = Find(change.section, change.key);
+    if (where.keyFound) {
+      edits.push_back({where.valueBegin, where.valueEnd, false, change.value});
+    } else if (where.sectionFound) {
+      const Line& last = where.lastLineOfSection;
+      auto same = std::find_if(edits.begin(), edits.end(), [&](const Edit& e) { return e.insertion && e.from == last.end; });
+      if (same == edits.end()) {
+        edits.push_back({last.end, last.end, true, last.textEnd == last.end ? "\r\n" : ""});
+        same = edits.end() - 1;
+      }
+      same->text += EntryLine(change.key, change.value);
+    } else {
+      auto section = std::find_if(newSections.begin(), newSections.end(),
+                                  [&](const auto& s) { return SameNameIgnoringCase(s.first, change.section); });
+      if (section == newSections.end()) {
+        newSections.push_back({change.section, ""});
+        section = newSections.end() - 1;
+      }
+      section->second += EntryLine(change.key, change.value);
+    }
+  }
+  std::sort(edits.begin(), edits.end(),
+            [](const Edit& a, const Edit& b) { return a.from != b.from ? a.from < b.from : !a.insertion && b.insertion; });
+
+  std::vector<std::string_view> pieces;
+  std::size_t at = 0;
+  char last = content_.empty() ? '\n' : content_.back();
+  for (const Edit& edit : edits) {
+    pieces.push_back(std::string_view(content_).substr(at, edit.from - at));
+    pieces.push_back(edit.text);
+    at = edit.to;
+    if (edit.to == content_.size() && !edit.text.empty()) last = edit.text.back();
+  }
+  pieces.push_back(std::string_view(content_).substr(at));
+  std::string tail;
+  for (const auto& [name, entries] : newSections) {
+    if (last != '\n') tail += "\r\n";
+    tail += '[' + name + "]\r\n" + entries;
+    last = '\n';
+  }
+  pieces.push_back(tail);
+
+  if (ReplaceFileWhole(fileName_, pieces, Durability::kSynced) != FileReplaceResult::kDone) {
+    throw PlatformError(Format("Unable to write to %s", fileName_.c_str()));
+  }
+  // The file now holds the changes; a later read takes them from it.
+  changes_.clear();
+  loaded_ = false;
+  content_.clear();
+  content_.shrink_to_fit();
+  lines_.clear();
+  lines_.shrink_to_fit();
 }
 
 }  // namespace brastelon

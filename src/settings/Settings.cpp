@@ -7,13 +7,13 @@ namespace brastelon {
 
 namespace {
 
-TIniFile SettingsFile(TForm1& Form1) { return TIniFile(Form1.ProgramFolder + "Config.ini"); }
+TIniFile SettingsFile(TForm1& Form1) { return TIniFile(Form1.Files.Settings); }
 
 }  // namespace
 
 void LoadSettings(TForm1& Form1) {
   GameState& S = Form1.State;
-  // 1.
+  // 1. The file is read once, for all four entries.
   const TIniFile Ini = SettingsFile(Form1);
   // 2. Only the low byte is kept; anything but 0 or 1 is 640x480.
   S.Resolution = uint8_t(Ini.ReadInteger("options", "resolution", 0));
@@ -38,6 +38,8 @@ void SaveSettings(TForm1& Form1) {
   Ini.WriteInteger("options", "volume", Form1.DXWaveList1.Items.Find("boom").Volume());
   Ini.WriteInteger("options", "v_right", S.VolumeBar.Right);
   Ini.WriteBool("options", "3d_sound", S.Sound3D == 1);
+  // The four entries reach the file together: a save never leaves some of them old.
+  Ini.UpdateFile();
 }
 
 }  // namespace brastelon

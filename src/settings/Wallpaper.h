@@ -6,9 +6,9 @@ namespace brastelon {
 
 class TForm1;
 
-// Converts the player's wallpaper.jpg beside the program into wallpaper.bmp beside it, as below;
-// the 8-bit colour picture is for a screen that ran at 256 colours or fewer when the program
-// started.
+// Converts the wallpaper.jpg that the game shows into its wallpaper.bmp, both where the game
+// keeps them (GameFiles), as below; the 8-bit colour picture is for a screen that ran at 256
+// colours or fewer when the program started.
 void ConvertWallpaper(TForm1& Form1);
 
 // Converts the JPEG file `jpgPath` (one or three components, baseline or progressive) into a
@@ -19,20 +19,33 @@ void ConvertWallpaper(TForm1& Form1);
 // - a greyscale picture always gives an 8-bit BMP of 236 grey levels (one-pass quantiser,
 //   Floyd-Steinberg dithering).
 // The pixels and the colour table are those that `djpeg -bmp` writes with the same settings.
-// The BMP is written only after the picture decoded, and replaces an old one whole and
-// atomically; on any failure the old file is left as it was.
+//
+// The cost stays within what a real picture needs, whatever the file holds: the JPEG file is read
+// as it is decoded, never past the size it had when opened; the rows go into the new BMP file as
+// they are decoded, and that file replaces the old one only when it is whole (keeping the old
+// one's owner, group and mode; it is not synced, being made again at every start). On any
+// failure the old file is left as it was.
 //
 // Errors (PlatformError), by message:
-// - "Cannot open file <jpgPath>": the JPEG file is missing or unreadable;
+// - "Cannot open file <jpgPath>": the JPEG file is missing, unreadable or not a regular file;
 // - "JPEG error #<code>": the decoder stopped, with libjpeg's message code (warnings, such as
 //   for a picture whose data end early, are ignored);
 // - "Unsupported JPEG picture (<n> colour components)": neither one nor three components;
-// - "JPEG picture too large (<w>x<h>)": more than 512 MiB of pixel data, refused before decoding,
-//   or more than 512 MiB of decoder memory (a progressive picture holds all its coefficients, the
-//   colour reduction the whole picture), refused when decoding starts;
+// - "JPEG picture too large (<w>x<h>)": a BMP of more than 4 GiB (the format's sizes are 32
+//   bits), or more than kMaxWholePicturePixels for a picture that the decoder holds whole
+//   (progressive or in several scans, or reduced by the two-pass quantiser) or that is
+//   arithmetic-coded; all refused before decoding;
+// - "JPEG file too short for a <w>x<h> picture": fewer bits of data than the picture has 8x8
+//   blocks, which no picture coded with Huffman tables can be (refused before decoding; a picture
+//   that is merely cut short converts as far as it goes);
+// - "JPEG picture has more than <kMaxScans> scans";
 // - "Cannot create file <bmpPath>": the folder or an existing BMP file is not writable;
 // - "Stream write error": writing the BMP stopped short (disk full);
-// - "Out of memory": the pixel buffer could not be had.
+// - "Out of memory".
 void ConvertJpegToBmp(const std::string& jpgPath, const std::string& bmpPath, bool lowColourScreen);
+
+// The picture sizes the conversion refuses above, as the README states them.
+constexpr unsigned long long kMaxWholePicturePixels = 50'000'000;
+constexpr int kMaxScans = 100;
 
 }  // namespace brastelon

@@ -10,6 +10,13 @@ WORK=$(mktemp -d /tmp/brastelon-e2e-XXXXXX)
 # it can be read at any moment without asking the server, which a screenshot
 # would hold up for the game while it copies the whole screen.
 FB_DIR=$(mktemp -d /dev/shm/brastelon-fb-XXXXXX 2>/dev/null || mktemp -d "$WORK/fb-XXXXXX")
+# Under the sanitizers every process reads the leak suppressions, one that runs as another user
+# too, who may not reach the checkout: a copy anyone may read, in the test's own folder.
+if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]*) ]] && [ -r "${BASH_REMATCH[1]}" ]; then
+  cp "${BASH_REMATCH[1]}" "$WORK/lsan.supp"
+  chmod 644 "$WORK/lsan.supp"
+  export LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=${BASH_REMATCH[1]}/suppressions=$WORK/lsan.supp}
+fi
 XVFB_PID=""
 GAME_PID=""
 OTHER_PIDS=()  # further programs a test started (track_pid), ended with the test
@@ -24,9 +31,9 @@ cleanup() {
 track_pid() { OTHER_PIDS+=("$1"); }
 trap cleanup EXIT
 
+fail() { echo "FAIL: $*" >&2; [ -f "$WORK/stderr" ] && sed 's/^/  stderr: /' "$WORK/stderr" >&2; exit 1; }
 # skip REASON: the test cannot run here (ctest counts it as skipped).
 skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*" >&2; [ -f "$WORK/stderr" ] && sed 's/^/  stderr: /' "$WORK/stderr" >&2; exit 1; }
 
 # start_xvfb W H [DEPTH]: an X server (16 bits unless told) on a free display
 # number. The number is drawn at random from a wide range and taken by the

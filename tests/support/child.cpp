@@ -1,6 +1,8 @@
 #include "support/child.h"
 
 #include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,5 +50,46 @@ void HandToChild(const std::string& path) {
     throw std::runtime_error("cannot hand " + path + " to the child");
 }
 
+bool CanSwitchUsers() { return ::geteuid() == 0; }
+
+ChildOutcome RunInChild(const std::function<std::string()>& body, unsigned guardSeconds,
+                        const std::optional<ChildUser>& user) {
+  ChildOutcome outcome;
+  int fds[2];
+  if (::pipe(fds) != 0) return outcome;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string out;
+    if (user && (::setgroups(user->groups.size(), user->groups.data()) != 0 || ::setgid(user->gid) != 0 ||
+                 ::setuid(user->uid) != 0)) {
+      ::_exit(3);
+    }
+    ::alarm(guardSeconds);  // the guard: ends the child when it has not ended in time
+    try {
+      out = body();
+    } catch (const std::exception& e) {
+      out = std::string("unexpected exception: ") + e.what();
+    }
+    [[maybe_unused]] const ssize_t n = ::write(fds[1], out.data(), out.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    return outcome;
+  }
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) outcome.said.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  outcome.peakResidentKb = usage.ru_maxrss;
+  outcome.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  outcome.timedOut = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+  return outcome;
+}
 
 }  // namespace brastelon::testing

@@ -1,9 +1,10 @@
 #pragma once
-// Running part of a test in a child process, as an ordinary user where the
-// tests run as root (root ignores file modes).
+// Running part of a test in a child process: as an ordinary user where the tests run as root
+// (root ignores file modes), under a guard against hanging, with its peak memory measured.
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -17,5 +18,28 @@ std::optional<std::string> MessageInChild(bool unprivileged, const std::function
 
 // Makes `path` belong to the user that MessageInChild runs as.
 void HandToChild(const std::string& path);
+
+// A user a child process runs as: its user, its group and its further groups.
+struct ChildUser {
+  uid_t uid;
+  gid_t gid;
+  std::vector<gid_t> groups;
+};
+
+// Whether this process may run children as other users (it runs as root).
+bool CanSwitchUsers();
+
+// How a child process went.
+struct ChildOutcome {
+  std::string said;        // what its body returned
+  bool finished = false;   // its body returned (not killed, not crashed, within the guard)
+  bool timedOut = false;   // still running when the guard ran out, and ended by it
+  long peakResidentKb = 0; // its peak resident memory, as the system counted it
+};
+
+// Runs `body` in a child process, as `user` when one is given (only where CanSwitchUsers), and
+// ends it when it runs longer than `guardSeconds`.
+ChildOutcome RunInChild(const std::function<std::string()>& body, unsigned guardSeconds,
+                        const std::optional<ChildUser>& user = std::nullopt);
 
 }  // namespace brastelon::testing

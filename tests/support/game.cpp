@@ -7,13 +7,15 @@ Game::Game(GameOptions options) {
     WriteJpeg(Folder / "wallpaper.jpg", options.wallpaperWidth, options.wallpaperHeight,
               [](int x, int y) { return Rgb{uint8_t(x * 4), uint8_t(y * 4), 128}; });
   if (!options.config.empty()) WriteFile(Folder / "Config.ini", options.config);
+  if (options.prepare) options.prepare(Folder);
   Application.ExeName = "/opt/games/brastelon";
   Application.ShowDialog = [this](const std::string& caption, const std::string& text) {
     Dialogs.push_back(caption + "|" + text);
   };
   if (!options.audio) options.audio = std::make_unique<NoAudio>();
   Form = std::make_unique<TForm1>(
-      FormEnvironment{Application, Screen, Input, std::move(options.audio), Random, Folder.Path(), 24});
+      FormEnvironment{Application, Screen, Input, std::move(options.audio), Random,
+                      options.files ? options.files(Folder) : GameFiles::BesideProgram(Folder.Path()), 24});
   Started = Form->Load(0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The real form, started in a temporary program folder with the screen,
 // input, sound output and random generator replaced, driven frame by frame.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ struct GameOptions {
   int wallpaperWidth = 64;
   int wallpaperHeight = 48;
   std::unique_ptr<AudioOutput> audio = nullptr;  // no sound device when null
+  // Where the game's files lie, given the temporary folder; all beside the program when unset.
+  std::function<GameFiles(const TempFolder&)> files = nullptr;
+  // Puts more into the program folder before the form is made.
+  std::function<void(const TempFolder& folder)> prepare = nullptr;
 };
 
 class Game {

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Two players share the game's folder, Ann and Bob of one group: once in a folder of their group,
+# once in a sticky folder open to everyone. Taking turns, each one's game starts, converts the
+# wallpaper and saves the settings at its close, and the files stay Ann's, who made them first,
+# with their group and mode: neither locks the other out.
+source "$(dirname "$0")/lib.sh"
+
+[ "$(id -u)" = 0 ] || skip "needs root to be two players"
+chmod 755 "$WORK"
+PLAYERS=50000 ANN=50001 BOB=50002
+
+start_xvfb 640 480
+for kind in "group 2775" "sticky 1777"; do
+  read -r name mode <<<"$kind"
+  GAME_DIR="$WORK/$name"
+  mkdir -p "$GAME_DIR"
+  cp "$GAME_BINARY" "$GAME_DIR/brastelon"
+  make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
+  chmod 644 "$GAME_DIR/wallpaper.jpg"
+  chown "root:$PLAYERS" "$GAME_DIR"
+  chmod "$mode" "$GAME_DIR"
+  turn=0
+  for player in $ANN $BOB $ANN $BOB; do
+    turn=$((turn + 1))
+    # What the last close saved is spoiled, so that this close must save again.
+    [ -f "$GAME_DIR/Config.ini" ] && printf '[options]\r\nv_right=900\r\n' >"$GAME_DIR/Config.ini"
+    start_game setpriv --reuid="$player" --regid="$PLAYERS" --groups="$PLAYERS" sh -c 'umask 002; exec "$0"'
+    wait_for_window
+    kill -TERM "$GAME_PID"
+    wait_exit 10
+    [ "$EXIT_STATUS" = 0 ] || fail "$name folder, turn $turn (user $player): exit status $EXIT_STATUS"
+    no_messages || fail "$name folder, turn $turn (user $player): messages on standard error"
+    [ "$(ini_value "$GAME_DIR/Config.ini" v_right)" = 450 ] || fail "$name folder, turn $turn: the settings were not saved"
+    for file in Config.ini wallpaper.bmp; do
+      owner=$(stat -c '%u:%g %a' "$GAME_DIR/$file")
+      [ "$owner" = "$ANN:$PLAYERS 664" ] || fail "$name folder, turn $turn: $file is $owner"
+    done
+    leftovers=$(find "$GAME_DIR" -name '.*.tmp')
+    [ -z "$leftovers" ] || fail "$name folder, turn $turn: left behind $leftovers"
+  done
+  echo "ok: four turns in the $name folder"
+done
+echo PASS

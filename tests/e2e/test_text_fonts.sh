@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Text is drawn, and drawn alike, whatever faces the system offers: the scores of a match look
+# the same with the system's own fonts, with only faces of other metrics than Arial's, and with
+# no fonts at all (the game then draws with the face built into it).
+source "$(dirname "$0")/lib.sh"
+
+start_xvfb 640 480
+prepare_folder
+make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
+
+# fontconfig setups of their own: no font folder at all, and one face that is none of Arial,
+# Liberation Sans or Arimo.
+mkdir -p "$WORK/no-fonts" "$WORK/other-fonts" "$WORK/font-cache"
+other=$(fc-list : file family | sort | awk -F: 'tolower($2) !~ /liberation|arimo|arial/ && $1 ~ /[.](ttf|otf)$/ { print $1 }' | head -n 1 || true)
+[ -n "$other" ] || fail "no font of other metrics on this machine to offer instead"
+ln -s "$other" "$WORK/other-fonts/"
+fonts_conf() {
+  printf '<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \
+    "$1" "$WORK/font-cache" >"$2"
+}
+fonts_conf "$WORK/no-fonts" "$WORK/none.conf"
+fonts_conf "$WORK/other-fonts" "$WORK/other.conf"
+
+# SETUP  FONTCONFIG_FILE
+setups=(
+  "system  -"
+  "other   $WORK/other.conf"
+  "none    $WORK/none.conf"
+)
+# The scores of a two-player match, where nothing moves: "0" at each top corner.
+left_score=(10 10 40 40) right_score=(590 10 606 40)
+digests=()
+for s in "${setups[@]}"; do
+  read -r name conf <<<"$s"
+  if [ "$conf" = - ]; then start_game; else start_game FONTCONFIG_FILE="$conf"; fi
+  wait_for_window
+  click_at 5 210   # row 2: two players
+  sleep 0.5
+  screenshot "$WORK/$name.xwd"
+  kill -TERM "$GAME_PID"
+  wait_exit 10
+  [ "$EXIT_STATUS" = 0 ] || fail "$name: exit status $EXIT_STATUS"
+  ! grep -q 'no font' "$WORK/stderr" || fail "$name: $(cat "$WORK/stderr")"
+  for box in "${left_score[*]}" "${right_score[*]}"; do
+    [ "$(probe count "$WORK/$name.xwd" 0xFFFF $box)" -gt 20 ] || fail "$name: no score drawn in white at ($box)"
+  done
+  digests+=("$(probe digest "$WORK/$name.xwd" "${left_score[@]}") $(probe digest "$WORK/$name.xwd" "${right_score[@]}")")
+  echo "ok: $name, ${digests[-1]}"
+done
+# Only where the system's face is the one built into the game are all three the same.
+[ "${digests[1]}" = "${digests[2]}" ] || fail "the scores differ between faces of other metrics and no fonts"
+system_face=$(fc-match -f '%{file}' arial)
+if [ "$system_face" = /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf ]; then
+  [ "${digests[0]}" = "${digests[1]}" ] || fail "the built-in face draws other scores than the system's Liberation Sans"
+fi
+echo PASS

@@ -93,10 +93,11 @@ wait_for_window() {
 }
 
 # first_frame_shown: the screen shows the game's main menu, whose plain colour
-# fills most of it at any picture size.
+# fills most of the picture at any picture size, on a screen of any shape.
 first_frame_shown() {
   xwd -root -silent >"$WORK/first.xwd" 2>/dev/null || return 1
-  [ "$(probe count "$WORK/first.xwd" field)" -gt $((SCREEN_W * SCREEN_H / 2)) ]
+  [ "$(probe count "$WORK/first.xwd" field)" -gt "$(awk -v sw="$SCREEN_W" -v sh="$SCREEN_H" -v pw="$PICTURE_W" \
+    -v ph="$PICTURE_H" 'BEGIN { s = sw / pw; if (sh / ph < s) s = sh / ph; print int(pw * s * ph * s / 2) }')" ]
 }
 
 # hold KEY SECONDS: a key held long enough for frames to see it.

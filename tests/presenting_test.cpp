@@ -309,20 +309,26 @@ TEST(ChooseDrawing, TheFramebufferWhereOpenGlWouldRunOnTheProcessor) {
     const char* what;
     VideoFacts facts;
     Drawing drawing;
+    bool openGlWindow;
   };
   const Case cases[] = {
-      {"Xvfb: no DRI", {"x11", false, false, true, false}, Drawing::Framebuffer},
-      {"X server without DRI, no render node", {"x11", false, false, false, false}, Drawing::Framebuffer},
-      {"DRI but no render node (a display-only driver)", {"x11", false, true, false, false}, Drawing::Framebuffer},
-      {"a graphics card with Mesa", {"x11", false, true, true, false}, Drawing::CardRenderer},
-      {"NVIDIA's own driver", {"x11", false, false, false, true}, Drawing::CardRenderer},
-      {"a renderer asked for by name", {"x11", true, false, false, false}, Drawing::AnyRenderer},
-      {"Wayland: no framebuffer of its own", {"wayland", false, false, false, false}, Drawing::AnyRenderer},
-      {"the console's KMS driver", {"kmsdrm", false, false, true, false}, Drawing::AnyRenderer},
-      {"no screen at all", {"dummy", false, false, false, false}, Drawing::Framebuffer},
-      {"off the screen", {"offscreen", false, false, false, false}, Drawing::Framebuffer},
+      {"Xvfb: no DRI", {"x11", false, false, true, false, ""}, Drawing::Framebuffer, false},
+      {"X server without DRI, no render node", {"x11", false, false, false, false, ""}, Drawing::Framebuffer, false},
+      {"DRI but no render node (a display-only driver)", {"x11", false, true, false, false, ""}, Drawing::Framebuffer,
+       false},
+      {"a graphics card with Mesa", {"x11", false, true, true, false, ""}, Drawing::CardRenderer, true},
+      {"NVIDIA's own driver", {"x11", false, false, false, true, ""}, Drawing::CardRenderer, true},
+      {"OpenGL asked for by name", {"x11", true, false, false, false, "opengl"}, Drawing::AnyRenderer, true},
+      {"SDL's software renderer asked for", {"x11", true, true, true, false, "software"}, Drawing::AnyRenderer, false},
+      {"Wayland: no framebuffer of its own", {"wayland", false, false, false, false, ""}, Drawing::AnyRenderer, false},
+      {"the console's KMS driver", {"kmsdrm", false, false, true, false, ""}, Drawing::AnyRenderer, false},
+      {"no screen at all", {"dummy", false, false, false, false, ""}, Drawing::Framebuffer, false},
+      {"off the screen", {"offscreen", false, false, false, false, ""}, Drawing::Framebuffer, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(int(ChooseDrawing(c.facts)), int(c.drawing)) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(int(ChooseDrawing(c.facts)), int(c.drawing)) << c.what;
+    EXPECT_EQ(WindowForOpenGl(c.facts, ChooseDrawing(c.facts)), c.openGlWindow) << c.what;
+  }
 }
 
 }  // namespace

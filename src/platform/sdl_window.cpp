@@ -142,6 +142,11 @@ Drawing ChooseDrawing(const VideoFacts& facts) {
   return Drawing::AnyRenderer;
 }
 
+bool WindowForOpenGl(const VideoFacts& facts, Drawing drawing) {
+  const bool mayBeGl = !facts.RendererAsked || facts.AskedRenderer.rfind("opengl", 0) == 0;
+  return facts.Driver == "x11" && drawing != Drawing::Framebuffer && mayBeGl;
+}
+
 GameWindow MakeGameWindow() {
   GameWindow game;
   SDL_DisplayMode desktop{};
@@ -153,6 +158,7 @@ GameWindow MakeGameWindow() {
   facts.Driver = driver ? driver : "";
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   facts.RendererAsked = asked && *asked;
+  facts.AskedRenderer = facts.RendererAsked ? asked : "";
   const bool x11 = facts.Driver == "x11";
   bool windowManager = false;
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -179,7 +185,7 @@ GameWindow MakeGameWindow() {
   // already at its place never does.
   Uint32 flags = SDL_WINDOW_BORDERLESS | (x11 ? SDL_WINDOW_HIDDEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
   // A renderer's OpenGL would make the window again, without that state.
-  if (x11 && drawing != Drawing::Framebuffer) flags |= SDL_WINDOW_OPENGL;
+  if (WindowForOpenGl(facts, drawing)) flags |= SDL_WINDOW_OPENGL;
   game.Window = SDL_CreateWindow("Brastelon", 0, 0, desktop.w, desktop.h, flags);
   if (!game.Window) {
     std::fprintf(stderr, "Brastelon: cannot make the window: %s\n", SDL_GetError());

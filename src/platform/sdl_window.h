@@ -16,6 +16,7 @@ struct VideoFacts {
   bool ServerDri = false;
   bool RenderNode = false;
   bool NvidiaGlx = false;
+  std::string AskedRenderer;  // the name asked for
 };
 
 enum class Drawing {
@@ -29,6 +30,11 @@ enum class Drawing {
 // SDL could fill without a renderer, so their renderer stays even where its
 // OpenGL runs on the processor.
 Drawing ChooseDrawing(const VideoFacts& facts);
+
+// Whether the window is made for OpenGL from the start (SDL would make it again
+// for an OpenGL renderer, losing what was set on it): an X11 window drawn by a
+// renderer that may be OpenGL, not one asked for by another name.
+bool WindowForOpenGl(const VideoFacts& facts, Drawing drawing);
 
 // The game's window and how it is drawn.
 struct GameWindow {

@@ -27,7 +27,8 @@ screenshot "$WORK/framebuffer.xwd"
 kill -TERM "$GAME_PID"
 wait_exit 10
 
-start_game SDL_RENDER_DRIVER=opengl
+# (Under the sanitizers no leak check: Mesa unloads its driver before the check, leaks and all.)
+start_game SDL_RENDER_DRIVER=opengl ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 wait_for_window
 gl_loaded || fail "SDL_RENDER_DRIVER=opengl did not give the OpenGL renderer"
 click_picture 5 210

@@ -23,7 +23,8 @@ sleep 1  # its shell and its window on the X screen
 prepare_folder
 make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
 printf '[options]\r\nresolution=1\r\n' >"$GAME_DIR/Config.ini"
-start_game SDL_VIDEODRIVER=wayland WAYLAND_DISPLAY="$socket"
+# (Under the sanitizers no leak check: Mesa unloads its driver before the check, leaks and all.)
+start_game SDL_VIDEODRIVER=wayland WAYLAND_DISPLAY="$socket" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # Weston's window covers the X screen; the game fills weston's screen.
 wait_until 15 first_frame_shown || fail "no menu on weston's screen"
 

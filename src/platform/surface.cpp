@@ -142,7 +142,7 @@ void Surface::Fill(uint16_t raw) {
     return;
   }
   Drawing& fill = NextDrawing();
-  fill.What = Drawing::Fill;
+  fill.What = Drawing::Filling;
   fill.Area = {0, 0, Width(), Height()};
   fill.Value = raw;
   ++pendingCount_;
@@ -188,10 +188,10 @@ void Surface::Carry(const Drawing& d, const TRect& within) const {
   if (left >= right || top >= bottom) return;
   const int n = right - left;
   switch (d.What) {
-    case Drawing::Fill:
+    case Drawing::Filling:
       for (int y = top; y < bottom; ++y) FillRow(RawRow(y) + left, n, d.Value);
       break;
-    case Drawing::Copy:
+    case Drawing::Copying:
       for (int y = top; y < bottom; ++y) {
         const uint16_t* from = d.Source->RawRow(y - d.Y) + (left - d.X);
         if (d.Source->keyed_)
@@ -200,7 +200,7 @@ void Surface::Carry(const Drawing& d, const TRect& within) const {
           std::memcpy(RawRow(y) + left, from, std::size_t(n) * sizeof(uint16_t));
       }
       break;
-    case Drawing::Mix: {
+    case Drawing::Mixing: {
       uint16_t stretched[kTileWidth * 8];
       for (int y = top; y < bottom; ++y) {
         const uint16_t* from = d.Source->RawRow(d.Rows[std::size_t(y - d.Area.Top)]);
@@ -230,9 +230,9 @@ void Surface::SettleBand(int ty) const {
       for (uint32_t k = std::max(done_[i], from_[i]); k < end; ++k) {
         // A fill with a keyed copy over all of the tile next: both in one pass.
         const Drawing& d = pending_[k];
-        if (d.What == Drawing::Fill && k + 1 < end) {
+        if (d.What == Drawing::Filling && k + 1 < end) {
           const Drawing& e = pending_[k + 1];
-          if (e.What == Drawing::Copy && e.Source->keyed_ && e.Area.Left <= area.Left && e.Area.Right >= area.Right &&
+          if (e.What == Drawing::Copying && e.Source->keyed_ && e.Area.Left <= area.Left && e.Area.Right >= area.Right &&
               e.Area.Top <= area.Top && e.Area.Bottom >= area.Bottom) {
             for (int y = area.Top; y < area.Bottom; ++y)
               FillBehindKeyedRow(RawRow(y) + area.Left, e.Source->RawRow(y - e.Y) + (area.Left - e.X),
@@ -267,7 +267,7 @@ void Surface::DrawTo(Surface& dest, int x, int y) const {
   SettleAll();  // a source holds its pixels before they are taken
   if (!shortcuts) dest.SettleAll();
   Drawing& copy = dest.NextDrawing();
-  copy.What = Drawing::Copy;
+  copy.What = Drawing::Copying;
   copy.Area = {dx, dy, dx + w, dy + h};
   copy.Source = this;
   copy.X = x;
@@ -292,7 +292,7 @@ void Surface::DrawBlendedTo(Surface& dest, TRect rect, int alpha) const {
   const int64_t fullW = int64_t(full.Right) - full.Left;
   const int64_t fullH = int64_t(full.Bottom) - full.Top;
   Drawing& mix = dest.NextDrawing();
-  mix.What = Drawing::Mix;
+  mix.What = Drawing::Mixing;
   mix.Area = rect;
   mix.Source = this;
   mix.Alpha = alpha;

@@ -97,14 +97,14 @@ class Surface {
  private:
   // A drawing recorded and not yet carried out.
   struct Drawing {
-    enum Kind : uint8_t { Fill, Copy, Mix };
-    Kind What = Fill;
+    enum Kind : uint8_t { Filling, Copying, Mixing };
+    Kind What = Filling;
     TRect Area;                      // the pixels it writes
-    uint16_t Value = 0;              // Fill
-    const Surface* Source = nullptr;  // Copy, Mix
-    int32_t X = 0, Y = 0;            // Copy: where the source's top-left corner goes
-    int Alpha = 0;                   // Mix
-    std::vector<int> Columns, Rows;  // Mix: the source's column and row under each of Area's
+    uint16_t Value = 0;               // Filling
+    const Surface* Source = nullptr;  // Copying, Mixing
+    int32_t X = 0, Y = 0;             // Copying: where the source's top-left corner goes
+    int Alpha = 0;                    // Mixing
+    std::vector<int> Columns, Rows;   // Mixing: the source's column and row under each of Area's
   };
 
   uint16_t* RawRow(int y) const;

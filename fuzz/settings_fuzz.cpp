@@ -64,7 +64,7 @@ struct Game {
   Game() {
     application.ShowDialog = nullptr;
     form = std::make_unique<TForm1>(FormEnvironment{application, screen, input, std::make_unique<testing::NoAudio>(),
-                                                    random, folder.path, 24});
+                                                    random, GameFiles::BesideProgram(folder.path), 24});
     __sanitizer_install_malloc_and_free_hooks(NoteMalloc, NoteFree);
   }
   std::string ConfigPath() const { return folder.path + "Config.ini"; }

@@ -88,7 +88,8 @@ struct Games {
     application.ShowDialog = nullptr;
     auto make = [&](int bits) {
       return std::make_unique<TForm1>(FormEnvironment{application, screen, input,
-                                                      std::make_unique<testing::NoAudio>(), random, folder.path, bits});
+                                                      std::make_unique<testing::NoAudio>(), random,
+                                                      GameFiles::BesideProgram(folder.path), bits});
     };
     trueColour = make(24);
     lowColour = make(8);

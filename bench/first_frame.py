@@ -80,8 +80,8 @@ class Screen:
 def phases(trace, shown_at):
     """The steps of the start, from strace's timestamps (-ttt) of the program's calls."""
     steps = [("X connection", r'connect\(.*X11-unix'), ("wallpaper.jpg opened", r'openat\(.*wallpaper\.jpg'),
-             ("wallpaper.bmp written", r'rename\(.*wallpaper\.bmp|openat\(.*wallpaper\.bmp.*O_WRONLY'),
-             ("wallpaper.bmp opened to read", r'openat\(.*/wallpaper\.bmp", O_RDONLY'),
+             ("wallpaper.bmp written", r'rename(at2?)?\(.*"(.*/)?wallpaper\.bmp"'),
+             ("wallpaper.bmp opened to read", r'openat\(.*"(.*/)?wallpaper\.bmp", O_RDONLY'),
              ("window framebuffer made", r'shmget\(')]
     start, found = None, {}
     for line in open(trace):
@@ -117,7 +117,7 @@ def main():
     trace = None
     if traced:
         trace = tempfile.NamedTemporaryFile(prefix="first-frame-", suffix=".strace", delete=False).name
-        command = ["strace", "-f", "--seccomp-bpf", "-ttt", "-e", "trace=execve,connect,openat,rename,shmget", "-o",
+        command = ["strace", "-f", "--seccomp-bpf", "-ttt", "-e", "trace=execve,connect,openat,rename,renameat,renameat2,shmget", "-o",
                    trace, program]
     began = time.monotonic()
     game = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -78,7 +78,6 @@ class Surface {
   void Fill(uint16_t raw);
   // Pixels of this value are skipped when the surface is drawn.
   void SetColorKey(uint16_t key);
-  bool Keyed() const { return keyed_; }
 
   // Copies the whole surface with its top-left corner at (x, y), clipped to dest
   // on all four sides, skipping key-coloured pixels when a key is set.

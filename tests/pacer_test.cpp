@@ -197,6 +197,43 @@ TEST(RetracePacer, LateFramesAndPausesAreNotMadeUp) {
   EXPECT_NEAR(resumed.Shown.back() - resumed.Shown.front(), 199.0 / 60, 1e-6);
 }
 
+// Nothing holds back a present made after the retrace that followed the last
+// present's: the menus' frames, at least 30 ms apart, go up as soon as they are
+// drawn, and a frame late by a whole refresh goes up at once, the frames after
+// it one refresh apart again.
+TEST(RetracePacer, APresentAfterAWholeRefreshGoesUpAtOnce) {
+  struct Case {
+    std::string name;
+    int hz;
+    double work;  // seconds from one present's return to the next one's call
+  };
+  const Case cases[] = {
+      {"menu frames at 60 Hz", 60, 0.0302},
+      {"menu frames at 144 Hz", 144, 0.0304},
+      {"menu frames at 30 Hz", 30, 0.0335},
+      {"frames just over a refresh apart", 60, 0.0168},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock;
+    RetracePacer pacer(clock);
+    pacer.SetRefresh(c.hz);
+    pacer.Restart(false);
+    const Frames run = Play(pacer, clock, Copies([](int) { return 0.0003; }), 200, [&](int) { return c.work; });
+    for (std::size_t i = 1; i < run.Called.size(); ++i)
+      ASSERT_NEAR(run.Called[i] - run.Called[i - 1], c.work + 0.0003, 1e-9) << "frame " << i << " waited";
+  }
+
+  FakeClock clock;
+  RetracePacer pacer(clock);
+  pacer.SetRefresh(60);
+  pacer.Restart(false);
+  const Frames run = Play(pacer, clock, Copies([](int) { return 0.002; }), 60, [](int f) { return f == 30 ? 0.020 : 0.001; });
+  ASSERT_NEAR(run.Called[30] - run.Called[29], 0.022, 1e-9) << "the late frame waited";
+  for (std::size_t i = 31; i < run.Called.size(); ++i)
+    ASSERT_NEAR(run.Called[i] - run.Called[30], double(i - 30) / 60, 1e-9) << "frame " << i;
+}
+
 // Presents that waited for the retrace and stop waiting (a hidden window, a
 // driver that gives up vsync) are paced by the emulated retrace from then on.
 TEST(RetracePacer, PresentsThatStopWaitingArePacedHere) {

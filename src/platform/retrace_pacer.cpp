@@ -48,7 +48,13 @@ void RetracePacer::Restart(bool mayWait) {
 void RetracePacer::BeforePresent() {
   if (decision_ == Decision::PresentsWait) return;
   const double now = clock_.Now();
-  if (!anchored_) {
+  // Once the retrace after the last present's has passed, that frame has been
+  // on the screen for a whole refresh and nothing is pending: this present goes
+  // up at once and the cadence is counted from it (each menu frame, the first
+  // after a pause, a frame late by a whole refresh).
+  const bool nothingPending = !anchored_ || (decision_ == Decision::Emulated &&
+                                             now >= anchor_ + double(lastSlot_ + 1) * period_ - 1e-9);
+  if (nothingPending) {
     anchored_ = true;
     anchor_ = now;
     lastSlot_ = 0;

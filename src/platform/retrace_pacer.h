@@ -23,11 +23,14 @@ class MonotonicClock final : public PacerClock {
 // Keeps presentation to one frame per retrace on every way of presenting.
 //
 // Presents that wait for the retrace themselves (a renderer with vsync) are
-// left to do so. Every other present waits here for an emulated retrace: a
-// fixed cadence at the display's refresh, counted from the first present, so
-// it does not drift; each present takes the next retrace at or after its call
-// that no earlier present took, so frames never bunch and a late frame is not
-// made up for.
+// left to do so. Every other present is paced here by an emulated retrace: a
+// fixed cadence at the display's refresh, counted from the first present of a
+// run, so it does not drift. A present made before the retrace after the last
+// present's waits for that retrace, so frames never bunch; one made after it
+// goes up at once and the count starts again from it: the last frame has had
+// its whole refresh and nothing waits to be shown (each menu frame, 30 ms
+// after the last; the first after a pause; a frame late by a whole refresh,
+// which is not made up for).
 //
 // Whether presents wait is not taken from one present's length (a software
 // present of a large screen can take most of a refresh): while watching, the

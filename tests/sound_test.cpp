@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 
@@ -382,6 +384,53 @@ TEST(Sound, SdlDeviceTakesTheGameStreamAsAsked) {
   sound.Finalize();
   EXPECT_FALSE(sound.Initialized());
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio subsystem is given back";
+}
+
+// With nothing sounding, the device's thread stops after one buffer of silence
+// where the driver takes a pause quietly, and fills again as soon as a voice
+// may have started; where it does not (the disk driver writes its file in
+// real time), the silence goes on.
+TEST(Sound, SdlDeviceRestsWhileNothingSounds) {
+  if (SDL_WasInit(SDL_INIT_AUDIO)) GTEST_SKIP() << "SDL audio is held by someone else";
+  struct Case {
+    const char* driver;
+    bool rests;
+  };
+  for (const Case c : {Case{"dummy", true}, Case{"disk", false}}) {
+    SCOPED_TRACE(c.driver);
+    ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, c.driver, SDL_HINT_OVERRIDE);
+    std::atomic<int> fills{0}, sounding{0};
+    SdlAudioOutput output;
+    ASSERT_TRUE(output.Open(22050, 2, [&](std::int16_t* samples, std::size_t frames) {
+      ++fills;
+      const bool on = sounding > 0 && sounding-- > 0;
+      std::fill_n(samples, 2 * frames, std::int16_t(on ? 1000 : 0));
+      return on;
+    })) << output.Error();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    auto waitFor = [&](int n) {  // generous: a loaded machine is slow, never wrong
+      for (int i = 0; i < 500 && fills < n; ++i) SDL_Delay(10);
+      return fills >= n;
+    };
+    ASSERT_TRUE(waitFor(1));
+    SDL_Delay(400);  // about 17 buffers of 23 ms
+    if (!c.rests) {
+      EXPECT_GE(fills, 4) << "the silence goes on";
+      output.Close();
+      continue;
+    }
+    EXPECT_EQ(fills, 1) << "a rest after one buffer of silence";
+    output.Lock();
+    sounding = 3;  // a voice of three buffers starts
+    output.Unlock();
+    EXPECT_TRUE(waitFor(5)) << "the voice is heard, then one buffer of silence goes out";
+    SDL_Delay(300);
+    EXPECT_EQ(fills, 5) << "and the device rests again";
+    output.Close();  // returns while the device rests
+  }
+  ::unsetenv("SDL_DISKAUDIOFILE");
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 TEST(Sound, SdlWithoutAUsableDriverIsSwallowed) {

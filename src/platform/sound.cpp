@@ -42,31 +42,48 @@ bool SdlAudioOutput::Open(int freq, int channels, Callback fill) {
   }
   rate_ = have.freq;
   channels_ = have.channels;
+  const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
+  pauseWhenSilent_ = driver == "pulseaudio" || driver == "dummy";
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SdlAudioOutput::Fill(void* self, std::uint8_t* stream, int len) {
   auto* out = static_cast<SdlAudioOutput*>(self);
+  std::unique_lock<std::mutex> lock(out->mutex_);
+  if (out->silent_)  // silence has gone out and nothing sounds: nothing to do until a voice may have started
+    out->changed_.wait(lock, [&] { return out->unlocks_ != out->quietAt_ || out->closing_; });
   const std::size_t frame_bytes = sizeof(std::int16_t) * std::size_t(out->channels_ > 0 ? out->channels_ : 1);
-  out->fill_(reinterpret_cast<std::int16_t*>(stream), std::size_t(len) / frame_bytes);
+  const bool sounding = out->fill_(reinterpret_cast<std::int16_t*>(stream), std::size_t(len) / frame_bytes);
+  out->silent_ = out->pauseWhenSilent_ && !sounding && !out->closing_ &&
+                 std::all_of(stream, stream + len, [](std::uint8_t b) { return b == 0; });
+  out->quietAt_ = out->unlocks_;
 }
 
-void SdlAudioOutput::Lock() {
-  if (device_) SDL_LockAudioDevice(device_);
-}
+// The device's thread fills only under the output's own lock, so this lock
+// keeps it out as SDL's device lock would, and also reaches it while it waits.
+void SdlAudioOutput::Lock() { mutex_.lock(); }
 
 void SdlAudioOutput::Unlock() {
-  if (device_) SDL_UnlockAudioDevice(device_);
+  ++unlocks_;
+  mutex_.unlock();
+  changed_.notify_all();
 }
 
 void SdlAudioOutput::Close() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
   if (device_) SDL_CloseAudioDevice(device_);  // waits for a running callback
   device_ = 0;
   rate_ = channels_ = 0;
   fill_ = nullptr;
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   subsystem_ = false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  closing_ = silent_ = pauseWhenSilent_ = false;
 }
 
 // --- sound device --------------------------------------------------------------------
@@ -91,7 +108,10 @@ TDXSound::~TDXSound() { Finalize(); }
 void TDXSound::Initialize() {
   if (initialized_ || !output_) return;
   try {
-    if (!output_->Open(kRate, kChannels, [this](std::int16_t* samples, std::size_t frames) { mixer_.Render(samples, frames); }))
+    if (!output_->Open(kRate, kChannels, [this](std::int16_t* samples, std::size_t frames) {
+          mixer_.Render(samples, frames);
+          return mixer_.PlayingCount() > 0;
+        }))
       throw PlatformError(Format("%s cannot be initialized", "DirectSound"));
   } catch (const PlatformError& e) {
     const std::string why = output_->Error();

@@ -2,10 +2,12 @@
 // The sound device DXSound1 and the sound list DXWaveList1 with its items:
 // overlapping voices with volume and pan, mixed by our Mixer into an audio
 // output (an SDL audio device in the game, a hand-pumped stand-in in tests).
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,8 +20,9 @@ namespace brastelon {
 // The seam to the sound hardware.
 class AudioOutput {
  public:
-  // Renders `frames` interleaved frames of signed 16-bit samples into the buffer.
-  using Callback = std::function<void(std::int16_t* samples, std::size_t frames)>;
+  // Renders `frames` interleaved frames of signed 16-bit samples into the
+  // buffer; true while anything is still sounding after them.
+  using Callback = std::function<bool(std::int16_t* samples, std::size_t frames)>;
 
   virtual ~AudioOutput() = default;
   // Opens the device for `freq` frames per second and `channels` interleaved
@@ -40,6 +43,15 @@ class AudioOutput {
 // The default output device through SDL. Opened as asked (22050 Hz stereo
 // S16 for the game); SDL converts that stream to whatever the hardware
 // runs, so Rate() and Channels() always read back what was asked for.
+//
+// Once a buffer of silence has gone out with nothing left sounding, the
+// device's thread waits until the next Unlock rather than sending silence
+// every few milliseconds: a game sitting on its menus wakes nothing for its
+// sound. Only on drivers that take the pause quietly: PulseAudio's (its
+// server keeps the stream, and PipeWire's pulse server does too) and the
+// dummy one. ALSA would report each pause as an underrun on standard error,
+// PipeWire's own driver fills from its graph's realtime thread, and the disk
+// driver's file is written in real time; they go on with silence.
 class SdlAudioOutput : public AudioOutput {
  public:
   SdlAudioOutput() = default;
@@ -60,6 +72,14 @@ class SdlAudioOutput : public AudioOutput {
 
   std::uint32_t device_ = 0;
   bool subsystem_ = false;  // this output holds a reference on SDL's audio subsystem
+  // Held by the device's thread while it fills, and between Lock and Unlock.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t unlocks_ = 0;    // Unlocks so far
+  std::uint64_t quietAt_ = 0;    // and when the last buffer was filled
+  bool pauseWhenSilent_ = false;
+  bool silent_ = false;          // the last buffer was silence, and nothing was left sounding
+  bool closing_ = false;
   int rate_ = 0;
   int channels_ = 0;
   Callback fill_;

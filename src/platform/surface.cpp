@@ -216,12 +216,34 @@ void Surface::Carry(const Drawing& d, const TRect& within) const {
   }
 }
 
+// The rows that the band's tiles are about to get, asked of the memory ahead:
+// after a frame's wait they are rarely in the cache, and a tile takes one line
+// from each of its rows, too far apart for the processor to see them coming.
+void Surface::PrefetchBand(int ty, uint32_t end) const {
+  for (int tx = 0; tx < tilesAcross_; ++tx) {
+    const std::size_t i = TileIndex(tx, ty);
+    if (done_[i] == end || (after_[i].Known() && after_[i] == tiles_[i])) continue;
+    const TRect area = TileArea(tx, ty);
+    const Drawing* copy = nullptr;  // the first copy it gets, whose rows it reads
+    for (uint32_t k = std::max(done_[i], from_[i]); k < end && !copy; ++k)
+      if (pending_[k].What == Drawing::Copying) copy = &pending_[k];
+    const int left = copy ? std::max(area.Left, copy->Area.Left) : 0;
+    const bool across = copy && left < std::min(area.Right, copy->Area.Right);
+    for (int y = area.Top; y < area.Bottom; ++y) {
+      __builtin_prefetch(RawRow(y) + area.Left, 1);
+      if (across && y >= copy->Area.Top && y < copy->Area.Bottom)
+        __builtin_prefetch(copy->Source->RawRow(y - copy->Y) + (left - copy->X));
+    }
+  }
+}
+
 // Each tile of the band gets the pending drawing it has not had yet, from the
 // last one that covers it whole; none when that drawing would leave it as it is.
 void Surface::SettleBand(int ty) const {
   if (!bandPending_[std::size_t(ty)]) return;
   bandPending_[std::size_t(ty)] = 0;
   const auto end = uint32_t(pendingCount_);
+  PrefetchBand(ty, end);
   for (int tx = 0; tx < tilesAcross_; ++tx) {
     const std::size_t i = TileIndex(tx, ty);
     if (done_[i] == end) continue;

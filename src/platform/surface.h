@@ -117,6 +117,7 @@ class Surface {
   void Carry(const Drawing& drawing, const TRect& within) const;
   // The pending drawing goes into a band of tiles, or into all of them.
   void SettleBand(int ty) const;
+  void PrefetchBand(int ty, uint32_t end) const;
   void SettleAll() const;
   void Changed() { ++version_; }
 

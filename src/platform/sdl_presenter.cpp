@@ -14,6 +14,7 @@
 namespace brastelon {
 
 SdlPresenter::~SdlPresenter() {
+  x11Puts_.Forget();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -117,7 +118,7 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture, bool paced) {
   if (paced) pacer_.BeforePresent();
   if (shown_.Whole())
     SDL_UpdateWindowSurface(window_);
-  else if (!rects_.empty())
+  else if (!rects_.empty() && !x11Puts_.Put(window_, framebuffer, rects_.data(), int(rects_.size())))
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
   if (paced) pacer_.AfterPresent();
 }

@@ -8,6 +8,7 @@
 #include "platform/picture_scaler.h"
 #include "platform/retrace_pacer.h"
 #include "platform/shown_picture.h"
+#include "platform/x11_put.h"
 
 namespace brastelon {
 
@@ -71,6 +72,7 @@ class SdlPresenter final : public Presenter {
   SDL_Surface* scaledFor_ = nullptr;  // the framebuffer the scaler was set for
   int scaledW_ = 0, scaledH_ = 0;
   std::vector<SDL_Rect> rects_;
+  X11Puts x11Puts_;
   MonotonicClock clock_;
   RetracePacer pacer_{clock_};
 };

@@ -10,13 +10,16 @@ namespace brastelon {
 // requests themselves. SDL's own update puts the shared framebuffer and then
 // waits for the server to finish reading it, which costs the game a sleep and
 // a wake at every frame; pixels sent in the request leave nothing to wait for,
-// and for a few changed rectangles (a menu's moving portrait, a match's ball
-// and paddles) sending them costs less than that wait. Large changes (the
-// whole picture, or a big screen's scaled portrait) still go SDL's way.
+// and for a few small changed rectangles (a match's ball and paddles, a menu's
+// band following the pointer) sending them costs less than that wait. Larger
+// changes (the whole picture, a menu's moving portrait) still go SDL's way.
 class X11Puts {
  public:
-  // At most this many bytes of pixels a frame go in the requests.
-  static constexpr std::size_t kMostBytes = 256 * 1024;
+  // At most this many bytes of pixels a frame go in the requests: sending a
+  // byte this way costs about a nanosecond, so this much costs about what the
+  // wait it saves does (a match's changes on any screen up to 2560x1440, and
+  // more at 16 bits; a menu's moving portrait, or a match on a 4K screen, is more).
+  static constexpr std::size_t kMostBytes = 64 * 1024;
 
   X11Puts();
   ~X11Puts();

@@ -17,8 +17,8 @@ class X11Puts {
  public:
   // At most this many bytes of pixels a frame go in the requests: sending a
   // byte this way costs about a nanosecond, so this much costs about what the
-  // wait it saves does (a match's changes on any screen up to 2560x1440, and
-  // more at 16 bits; a menu's moving portrait, or a match on a 4K screen, is more).
+  // wait it saves does (most of a match's frames on screens from 800x600 to
+  // 3840x2160 are under it; a menu's moving portrait is over it).
   static constexpr std::size_t kMostBytes = 64 * 1024;
 
   X11Puts();

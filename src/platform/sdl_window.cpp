@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/embedded_assets.h"
+#include "platform/x11_window.h"
 
 namespace brastelon {
 
@@ -122,6 +123,11 @@ class Xlib {
   int (*sync_)(Display*, Bool) = nullptr;
 };
 
+#endif
+
+}  // namespace
+
+#if defined(SDL_VIDEO_DRIVER_X11)
 bool X11Of(SDL_Window* window, Display*& display, Window& xwindow) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -131,8 +137,6 @@ bool X11Of(SDL_Window* window, Display*& display, Window& xwindow) {
   return true;
 }
 #endif
-
-}  // namespace
 
 Drawing ChooseDrawing(const VideoFacts& facts) {
   if (facts.RendererAsked) return Drawing::AnyRenderer;

@@ -222,7 +222,7 @@ void Surface::Carry(const Drawing& d, const TRect& within) const {
 void Surface::PrefetchBand(int ty, uint32_t end) const {
   for (int tx = 0; tx < tilesAcross_; ++tx) {
     const std::size_t i = TileIndex(tx, ty);
-    if (done_[i] == end || (after_[i].Known() && after_[i] == tiles_[i])) continue;
+    if (done_[i] == end || KeepsItsPixels(i)) continue;
     const TRect area = TileArea(tx, ty);
     const Drawing* copy = nullptr;  // the first copy it gets, whose rows it reads
     for (uint32_t k = std::max(done_[i], from_[i]); k < end && !copy; ++k)
@@ -247,7 +247,7 @@ void Surface::SettleBand(int ty) const {
   for (int tx = 0; tx < tilesAcross_; ++tx) {
     const std::size_t i = TileIndex(tx, ty);
     if (done_[i] == end) continue;
-    if (!(after_[i].Known() && after_[i] == tiles_[i])) {
+    if (!KeepsItsPixels(i)) {
       const TRect area = TileArea(tx, ty);
       for (uint32_t k = std::max(done_[i], from_[i]); k < end; ++k) {
         // A fill with a keyed copy over all of the tile next: both in one pass.

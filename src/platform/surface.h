@@ -116,6 +116,8 @@ class Surface {
   // Carries out a drawing within a rectangle.
   void Carry(const Drawing& drawing, const TRect& within) const;
   // The pending drawing goes into a band of tiles, or into all of them.
+  // Whether the tile's pending drawing would leave it as it is.
+  bool KeepsItsPixels(std::size_t tile) const { return after_[tile].Known() && after_[tile] == tiles_[tile]; }
   void SettleBand(int ty) const;
   void PrefetchBand(int ty, uint32_t end) const;
   void SettleAll() const;

@@ -1,6 +1,6 @@
 #include "platform/x11_put.h"
 
-#include <SDL_syswm.h>
+#include "platform/x11_window.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
@@ -46,11 +46,7 @@ struct X11Puts::X11 {
     framebuffer = fb;
     w = fb->w, h = fb->h, pitch = fb->pitch;
     pixels = fb->pixels;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    display = info.info.x11.display;
-    xwindow = info.info.x11.window;
+    if (!X11Of(window, display, xwindow)) return;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, xwindow, &attributes) || (attributes.depth != 16 && attributes.depth != 24)) return;
     image = XCreateImage(display, attributes.visual, unsigned(attributes.depth), ZPixmap, 0,

@@ -88,6 +88,7 @@ void FileReplacement::Drop() {
   if (old_ >= 0) ::close(old_);
   if (folder_ >= 0) ::close(folder_);
   old_ = folder_ = -1;
+  std::string().swap(staged_);
 }
 
 FileReplaceResult FileReplacement::Begin(const std::string& path, uint64_t size, Durability durability) {
@@ -152,19 +153,35 @@ FileReplaceResult FileReplacement::Begin(const std::string& path, uint64_t size,
 }
 
 bool FileReplacement::Write(uint64_t offset, const void* data, std::size_t size) {
-  const int to = temp_ >= 0 ? temp_ : old_;
-  if (failed_ || to < 0) return false;
-  if (!WriteAllAt(to, offset, data, size)) failed_ = true;
+  if (failed_ || (temp_ < 0 && old_ < 0)) return false;
+  if (temp_ < 0) {
+    // No staging file: the content is kept until it goes over the old file in one write, so
+    // that a writer killed between two pieces leaves the old file as it was.
+    const auto* bytes = static_cast<const char*>(data);
+    if (staged_.size() < offset + size) staged_.resize(static_cast<std::size_t>(offset + size));
+    std::copy(bytes, bytes + size, staged_.begin() + static_cast<std::ptrdiff_t>(offset));
+    return true;
+  }
+  if (!WriteAllAt(temp_, offset, data, size)) failed_ = true;
   return !failed_;
 }
 
-// The new content lies in the old file (written there, or copied from the staging file): the rest
-// of the old content is blanked, then cut off.
+// The new content goes over the old file (from memory, padded with blank lines to the old length
+// in the same write, or already copied there from the staging file), the rest of the old content
+// is blanked, then cut off.
 FileReplaceResult FileReplacement::FinishInPlace() {
   const bool synced = durability_ == Durability::kSynced;
-  if (oldSize_ > size_) {
-    const std::string blank(static_cast<std::size_t>(std::min<uint64_t>(oldSize_ - size_, 1 << 16)), '\n');
-    for (uint64_t at = size_; at < oldSize_; at += blank.size()) {
+  constexpr uint64_t kBlankPiece = 1 << 16;
+  uint64_t blankFrom = size_;
+  if (temp_ < 0) {
+    const uint64_t first = std::min<uint64_t>(oldSize_, uint64_t(staged_.size()) + kBlankPiece);
+    if (first > staged_.size()) staged_.resize(static_cast<std::size_t>(first), '\n');
+    if (!WriteAllAt(old_, 0, staged_.data(), staged_.size())) return FileReplaceResult::kWriteFailed;
+    blankFrom = std::max<uint64_t>(blankFrom, staged_.size());
+  }
+  if (oldSize_ > blankFrom) {
+    const std::string blank(static_cast<std::size_t>(std::min<uint64_t>(oldSize_ - blankFrom, kBlankPiece)), '\n');
+    for (uint64_t at = blankFrom; at < oldSize_; at += blank.size()) {
       const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(blank.size(), oldSize_ - at));
       if (!WriteAllAt(old_, at, blank.data(), n)) return FileReplaceResult::kWriteFailed;
     }

@@ -102,6 +102,7 @@ class FileReplacement {
   int temp_ = -1;  // the temporary file, locked, when there is one
   std::string tempName_;
   bool inPlace_ = false;  // the old file is rewritten where it lies
+  std::string staged_;    // in place with no temporary file: the new content, put over the old in one write
   bool failed_ = false;
 };
 

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/pixel_rows.h"
@@ -193,6 +195,57 @@ TEST(DrawingShortcuts, BlendedRowFollowsTheMixingRule) {
             << "alpha " << alpha << ", colour " << colour << " over " << i;
       }
     }
+  }
+}
+
+// The check of the shortcuts stops the program at the first tile they leave
+// alone that does not hold what they took it for: pixels written past what the
+// drawing knows (as a digest that misses a parameter would leave them), in a
+// tile whose next drawing is known to leave it as it is, or in a tile known to
+// hold what was shown. Unchecked, the same drawing goes through unseen.
+TEST(ShortcutChecks, StopAtTheFirstTileThatMisses) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a fill over a tile known to hold it",
+       [] {
+         Surface s(64, 32);
+         s.Fill(5);
+         (void)std::as_const(s).Row(0);
+         s.PaintRow(3)[40] = 7;  // unknown to the drawing
+         s.Fill(5);
+         (void)std::as_const(s).Row(0);
+       },
+       "pixel 40,3 was known to be left as it is by its drawing, yet it would show 0007 there, not 0005"},
+      {"a painted tile known to hold what was shown",
+       [] {
+         Surface s(64, 32);
+         testing::FakeScreen screen;
+         for (const uint16_t value : {uint16_t(7), uint16_t(9)}) {  // the same digest for two different drawings
+           s.Fill(5);
+           s.Paint({33, 2, 40, 4}, 1234);
+           for (int y = 2; y < 4; ++y) std::fill(s.PaintRow(y) + 33, s.PaintRow(y) + 40, value);
+           screen.Present(s);
+         }
+       },
+       "pixel 33,2 was known to hold what was shown, yet it would show 0007 there, not 0009"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool checking = ShortcutChecks();  // on where the environment asks
+    SetShortcutChecks(false);
+    c.draw();  // unchecked: unseen
+    SetShortcutChecks(checking);
+    EXPECT_DEATH(
+        {
+          SetShortcutChecks(true);
+          c.draw();
+        },
+        c.message);
   }
 }
 

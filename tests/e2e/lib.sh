@@ -257,6 +257,9 @@ start_other_program() {
     fail "the other program's window did not appear"
 }
 
+# gl_loaded: the running game has an OpenGL driver loaded.
+gl_loaded() { grep -q -E 'libGLX|libGL\.so|swrast|LLVM' "/proc/$GAME_PID/maps"; }
+
 # cover X Y W H PIXEL STEPS DX DY: another program's window passing over the screen.
 cover() { "$PYTHON" -S "$E2E_DIR/cover.py" "$@"; }
 

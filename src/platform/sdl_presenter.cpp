@@ -10,6 +10,7 @@
 #include "platform/sdl_framebuffer.h"
 #include "platform/sdl_video.h"
 #include "platform/sdl_window.h"
+#include "platform/x11_screen.h"
 
 namespace brastelon {
 
@@ -234,8 +235,21 @@ void SdlPresenter::LogicalToWindow(float pictureX, float pictureY, int& windowX,
 
 void SdlPresenter::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
+void SdlPresenter::FitToScreen(int width, int height) {
+  if (!window_) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w == width && h == height) return;
+  SDL_SetWindowPosition(window_, 0, 0);
+  SDL_SetWindowSize(window_, width, height);  // its framebuffer is made again, the picture scaled anew
+  shown_.Forget();
+}
+
 void SdlPresenter::HandleEvent(const SDL_Event& e) {
-  if (e.type == SDL_WINDOWEVENT && window_ && e.window.windowID == SDL_GetWindowID(window_)) {
+  int screenW = 0, screenH = 0;
+  if (ScreenSizeOf(e, screenW, screenH)) {
+    FitToScreen(screenW, screenH);
+  } else if (e.type == SDL_WINDOWEVENT && window_ && e.window.windowID == SDL_GetWindowID(window_)) {
     switch (e.window.event) {
       case SDL_WINDOWEVENT_FOCUS_LOST:
       case SDL_WINDOWEVENT_MINIMIZED:
@@ -277,7 +291,10 @@ bool SdlPresenter::MakeWindow() {
   // Only a renderer with vsync may wait for the retrace itself; the first frames show whether it does.
   SDL_RendererInfo info;
   pacer_.Restart(renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC));
-  if (window_) SDL_RaiseWindow(window_);
+  if (window_) {
+    SDL_RaiseWindow(window_);
+    WatchScreenSize(window_);
+  }
   return window_ != nullptr;
 }
 

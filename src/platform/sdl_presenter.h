@@ -36,8 +36,12 @@ class SdlPresenter final : public Presenter {
   TPoint CursorPos() override;
   void SetCursorVisible(bool visible) override;
 
-  // The window losing the screen or being shown again, and the renderer losing its pictures.
+  // The window losing the screen or being shown again, the renderer losing its
+  // pictures, and the screen changing its size.
   void HandleEvent(const SDL_Event& e);
+  // The full-screen window made to cover a screen of this size, at 0,0, and the
+  // picture scaled to it anew (the screen's own size changed).
+  void FitToScreen(int width, int height);
 
   // Where a point of a window lies in the picture, in picture pixels
   // (fractional, beyond the picture's edges in the bars beside it), and

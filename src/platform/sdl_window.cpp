@@ -180,6 +180,10 @@ GameWindow MakeGameWindow() {
       SDL_DestroyWindow(probe);
     }
     facts.RenderNode = HasRenderNode();
+    // For the tests, on machines without one: a graphics card taken as there, so
+    // that the card's renderer is tried and dropped when its OpenGL runs on the processor.
+    if (const char* card = SDL_getenv("BRASTELON_TEST_ASSUME_CARD"); card && SDL_strcmp(card, "1") == 0)
+      facts.ServerDri = facts.RenderNode = true;
   }
 #endif
   const Drawing drawing = ChooseDrawing(facts);

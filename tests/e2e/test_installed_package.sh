@@ -23,9 +23,12 @@ if [ "$(id -u)" != 0 ]; then
   echo "SKIP: installing a package needs root (CI runs this test as root)"
   exit $SKIPPED
 fi
-# One such test at a time on the machine, whichever checkout runs it.
-exec 9>/tmp/brastelon-package-test.lock
-flock -w 600 9 || { echo "FAIL: another run of this test held the machine for ten minutes" >&2; exit 1; }
+# One such test at a time on the machine, whichever checkout runs it (autopkgtest's run of it
+# holds the machine already).
+if [ "${BRASTELON_INSTALLED:-}" != 1 ]; then
+  exec 9>/tmp/brastelon-package-test.lock
+  flock -w 600 9 || { echo "FAIL: another run of this test held the machine for ten minutes" >&2; exit 1; }
+fi
 # present: some state of a brastelon package other than "not installed" is known to dpkg.
 present() { [[ "$(dpkg-query -W -f='${db:Status-Abbrev}' brastelon 2>/dev/null)" =~ ^.[^n] ]]; }
 if [ "${BRASTELON_INSTALLED:-}" = 1 ]; then
@@ -57,13 +60,13 @@ dpkg_retry() {
 # --- the package, installed -----------------------------------------------------------
 if [ "${BRASTELON_INSTALLED:-}" = 1 ]; then
   echo "ok: brastelon $(dpkg-query -W -f='${Version}' brastelon) is installed"
-elif [ -n "${BRASTELON_DEB_DIR:-}" ]; then
-  debs=("$BRASTELON_DEB_DIR"/brastelon_*.deb)
-  DEB=${debs[0]}
 else
-  DEB=$("$E2E_DIR/../../packaging/build-deb" "$WORK/package" | tail -n 1)
-fi
-if [ "${BRASTELON_INSTALLED:-}" != 1 ]; then
+  if [ -n "${BRASTELON_DEB_DIR:-}" ]; then
+    debs=("$BRASTELON_DEB_DIR"/brastelon_*.deb)
+    DEB=${debs[0]}
+  else
+    DEB=$("$E2E_DIR/../../packaging/build-deb" "$WORK/package" | tail -n 1)
+  fi
   [ -f "$DEB" ] || fail "no package (looked for $DEB)"
   INSTALLED=1
   dpkg_retry -i "$DEB" || fail "dpkg -i $DEB: $(cat "$WORK/dpkg.log")"

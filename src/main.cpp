@@ -3,8 +3,9 @@
 // message loop until the form closes.
 //
 // Exit status: 0 when the game closed with its settings saved; 1 when the start-up failed, the
-// settings could not be saved at the close, or the display went away (the settings are saved
-// first); 2 when the command line was not understood (the usage goes to standard error).
+// settings could not be saved at the close, the display went away or the window's display
+// could not be made again (the settings are saved first); 2 when the command line was not
+// understood (the usage goes to standard error).
 #include <cstdio>
 #include <memory>
 
@@ -119,8 +120,9 @@ int main(int argc, char** argv) {
   handlers.Idle = [&](uint32_t now, bool active) { Form1->Idle(now, active); };
   handlers.WaitMs = [&](uint32_t now, bool active) { return Form1->Timer.WaitMs(now, active); };
   handlers.Terminated = [&] { return Form1->Closed(); };
+  handlers.Failed = [&](const std::exception& e) { Form1->DispatchWindowError(e); };
   platform.RunMessageLoop(handlers);
-  const bool saved = Form1->CloseSaved();
+  const bool ended = Form1->EndedWell();
   Form1.reset();  // gives the screen back
-  return saved ? 0 : 1;
+  return ended ? 0 : 1;
 }

@@ -2,14 +2,19 @@
 // where the game's files lie, initialises the application, creates the form and
 // runs the message loop until the form closes.
 //
-// Exit status: 0 when the game closed with its settings saved; 1 when the start-up failed, the
-// settings could not be saved at the close, or the display went away (the settings are saved
+// Exit status: 0 when the game closed with its settings (and a recording asked for) saved; 1 when
+// the start-up failed (a replay that cannot be played among its reasons), the settings or the
+// recording could not be saved at the close, or the display went away (the settings are saved
 // first).
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/Form1.h"
+#include "net/Replay.h"
+#include "net/ReplayForm.h"
 #include "platform/application.h"
 #include "platform/close_requests.h"
 #include "platform/event_loop.h"
@@ -30,16 +35,17 @@ brastelon::GameFiles TheGameFiles() {
 void PrintHelp() {
   const brastelon::GameFiles files = TheGameFiles();
   std::printf(
-      "Usage: brastelon [--help | --version]\n"
+      "Usage: brastelon [--help | --version] [--record FILE | --replay FILE]\n"
       "Brastelon, a full-screen paddle-and-ball game for one or two players.\n"
       "\n"
       "The menus are worked with the mouse. In a match the left player moves with W, A, S\n"
       "and D and serves with Space; the right player with the arrow keys and Enter. Escape\n"
-      "returns to the main menu. The game takes no options: anything else on the command\n"
-      "line is ignored.\n"
+      "returns to the main menu. Anything else on the command line is ignored.\n"
       "\n"
-      "  --help     print this and end\n"
-      "  --version  print the version and end\n"
+      "  --help           print this and end\n"
+      "  --version        print the version and end\n"
+      "  --record FILE    write the match's input states to FILE at the close\n"
+      "  --replay FILE    play the match recorded in FILE, then go to the main menu\n"
       "\n"
       "The files of this copy:\n"
       "  settings           %s\n"
@@ -52,6 +58,21 @@ void PrintHelp() {
       "\n"
       "More in the manual page brastelon(6).\n",
       files.Converted.c_str());
+}
+
+// The match options: a file to record the matches into, or one to play back.
+struct MatchOptions {
+  std::string Record;
+  std::string Replay;
+};
+
+MatchOptions ParseMatchOptions(int argc, char** argv) {
+  MatchOptions o;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--record") == 0) o.Record = argv[++i];
+    else if (std::strcmp(argv[i], "--replay") == 0) o.Replay = argv[++i];
+  }
+  return o;
 }
 
 }  // namespace
@@ -74,11 +95,24 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  const MatchOptions options = ParseMatchOptions(argc, argv);
+  std::optional<Replay> replay;
+  if (!options.Replay.empty()) {
+    std::string error;
+    replay = LoadReplay(options.Replay, BRASTELON_VERSION, error);
+    if (!replay) {
+      std::fprintf(stderr, "Brastelon: %s\n", error.c_str());
+      return 1;
+    }
+  }
   // 1. The application object and the platform beneath it.
   TApplication Application;
   SdlPlatform platform;
   const int desktopBits = platform.DesktopBitsPerPixel();  // before the game's display starts
-  TRandom random;
+  LoggedRandom random;
+  std::unique_ptr<ReplayLog> log;
+  std::unique_ptr<ReplayRecorder> recorder;
+  std::unique_ptr<ReplayPlayer> player;
 
   // 2. The form, its components and FormCreate.
   std::unique_ptr<TForm1> Form1;
@@ -99,6 +133,16 @@ int main(int argc, char** argv) {
                                                      desktopBits});
     // A start-up that failed ends here, after its dialog.
     if (!Form1->Load(SdlPlatform::Milliseconds())) return 1;
+    if (!options.Record.empty()) {
+      log = std::make_unique<ReplayLog>(BRASTELON_VERSION, Form1->DXDraw1.Display.Width, Form1->DXDraw1.Display.Height);
+      random.StartLog(*log);
+      recorder = std::make_unique<ReplayRecorder>(*log);
+      Form1->Recorder = recorder.get();
+    }
+    if (replay) {
+      player = std::make_unique<ReplayPlayer>(*Form1, std::move(*replay));
+      player->Start(*Form1);
+    }
   } catch (const std::exception& e) {
     // Escaped the creation of the form: shown, and the program ends.
     Application.ShowException(e);
@@ -114,7 +158,14 @@ int main(int argc, char** argv) {
   handlers.WaitMs = [&](uint32_t now, bool active) { return Form1->Timer.WaitMs(now, active); };
   handlers.Terminated = [&] { return Form1->Closed(); };
   platform.RunMessageLoop(handlers);
-  const bool saved = Form1->CloseSaved();
+  bool saved = Form1->CloseSaved();
   Form1.reset();  // gives the screen back
+  if (log) {
+    const std::string error = SaveReplay(options.Record, *log);
+    if (!error.empty()) {
+      std::fprintf(stderr, "Brastelon: %s\n", error.c_str());
+      saved = false;
+    }
+  }
   return saved ? 0 : 1;
 }

@@ -114,6 +114,12 @@ void TForm1::TimerTimer(int /*lagCount*/) {
   }
   // 4.
   DXDraw1.Flip();
+  // 5. A match played from elsewhere is over once the screen leaves it.
+  if (Driver && S.GameScreen != kMatchScreen) {
+    MatchDriver* driver = Driver;
+    Driver = nullptr;
+    driver->Left(*this);
+  }
 }
 
 void TForm1::DXDraw1Click() { MenuClick(*this); }

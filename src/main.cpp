@@ -1,15 +1,21 @@
-// Brastelon: the entry point. Answers --help and --version; otherwise decides
-// where the game's files lie, initialises the application, creates the form and
-// runs the message loop until the form closes.
+// Brastelon: the entry point. Reads the command line and answers --help and --version; otherwise
+// decides where the game's files lie, initialises the application, creates the form and runs the
+// message loop until the form closes.
 //
-// Exit status: 0 when the game closed with its settings saved; 1 when the start-up failed, the
-// settings could not be saved at the close, the display went away or the window's display
-// could not be made again (the settings are saved first).
+// Exit status: 0 when the game closed with its settings (and a recording asked for) saved; 1 when
+// the start-up failed (a replay that cannot be played among its reasons), the settings or the
+// recording could not be saved at the close, the display went away or the window's display could
+// not be made again (the settings are saved first); 2 when the command line was not understood
+// (the usage goes to standard error).
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "app/CommandLine.h"
 #include "app/Form1.h"
+#include "net/Replay.h"
+#include "net/ReplayForm.h"
 #include "platform/application.h"
 #include "platform/close_requests.h"
 #include "platform/event_loop.h"
@@ -30,18 +36,16 @@ brastelon::GameFiles TheGameFiles() {
 void PrintHelp() {
   const brastelon::GameFiles files = TheGameFiles();
   std::printf(
-      "Usage: brastelon [--help | --version]\n"
-      "Brastelon, a full-screen paddle-and-ball game for one or two players.\n"
+      "%s"
       "\n"
+      "Brastelon, a full-screen paddle-and-ball game for one or two players.\n"
       "The menus are worked with the mouse. In a match the left player moves with W, A, S\n"
       "and D and serves with Space; the right player with the arrow keys and Enter. Escape\n"
-      "returns to the main menu. The game takes no options: anything else on the command\n"
-      "line is ignored.\n"
+      "returns to the main menu.\n"
       "\n"
-      "  --help     print this and end\n"
-      "  --version  print the version and end\n"
-      "\n"
-      "The files of this copy:\n"
+      "The files of this copy:\n",
+      brastelon::CommandLineUsage());
+  std::printf(
       "  settings           %s\n"
       "  wallpaper          %s\n",
       files.Settings.c_str(), files.Wallpaper.c_str());
@@ -58,27 +62,47 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
   using namespace brastelon;
-  // 0. These two answer and end; any other argument is ignored.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      try {
-        PrintHelp();
-      } catch (const std::exception& e) {  // the program's own folder not found
-        std::fprintf(stderr, "Brastelon: %s\n", e.what());
-        return 1;
-      }
-      return 0;
+  // 0. The command line: --help and --version answer and end; a line not understood ends with
+  // the usage.
+  const CommandLine line = ReadCommandLine(argc, argv);
+  if (!line.Understood()) {
+    std::fprintf(stderr, "Brastelon: %s.\n%s", line.Error.c_str(), CommandLineUsage());
+    return 2;
+  }
+  if (line.Ask == CommandLine::Answer::Help) {
+    try {
+      PrintHelp();
+    } catch (const std::exception& e) {  // the program's own folder not found
+      std::fprintf(stderr, "Brastelon: %s\n", e.what());
+      return 1;
     }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("Brastelon %s\n", BRASTELON_VERSION);
-      return 0;
+    return 0;
+  }
+  if (line.Ask == CommandLine::Answer::Version) {
+    std::printf("Brastelon %s\n", BRASTELON_VERSION);
+    return 0;
+  }
+  if (line.Window || line.Host || line.Join) {
+    std::fprintf(stderr, "Brastelon: --window, --host and --join are not available in this version.\n");
+    return 2;
+  }
+  std::optional<Replay> replay;
+  if (!line.Replay.empty()) {
+    std::string error;
+    replay = LoadReplay(line.Replay, BRASTELON_VERSION, error);
+    if (!replay) {
+      std::fprintf(stderr, "Brastelon: %s\n", error.c_str());
+      return 1;
     }
   }
   // 1. The application object and the platform beneath it.
   TApplication Application;
   SdlPlatform platform;
   const int desktopBits = platform.DesktopBitsPerPixel();  // before the game's display starts
-  TRandom random;
+  LoggedRandom random;
+  std::unique_ptr<ReplayLog> log;
+  std::unique_ptr<ReplayRecorder> recorder;
+  std::unique_ptr<ReplayPlayer> player;
 
   // 2. The form, its components and FormCreate.
   std::unique_ptr<TForm1> Form1;
@@ -99,6 +123,16 @@ int main(int argc, char** argv) {
                                                      desktopBits});
     // A start-up that failed ends here, after its dialog.
     if (!Form1->Load(SdlPlatform::Milliseconds())) return 1;
+    if (!line.Record.empty()) {
+      log = std::make_unique<ReplayLog>(BRASTELON_VERSION, Form1->DXDraw1.Display.Width, Form1->DXDraw1.Display.Height);
+      random.StartLog(*log);
+      recorder = std::make_unique<ReplayRecorder>(*log);
+      Form1->Recorder = recorder.get();
+    }
+    if (replay) {
+      player = std::make_unique<ReplayPlayer>(*Form1, std::move(*replay));
+      player->Start(*Form1);
+    }
   } catch (const std::exception& e) {
     // Escaped the creation of the form: shown, and the program ends.
     Application.ShowException(e);
@@ -115,7 +149,14 @@ int main(int argc, char** argv) {
   handlers.Terminated = [&] { return Form1->Closed(); };
   handlers.Failed = [&](const std::exception& e) { Form1->DispatchWindowError(e); };
   platform.RunMessageLoop(handlers);
-  const bool ended = Form1->EndedWell();
+  bool ended = Form1->EndedWell();
   Form1.reset();  // gives the screen back
+  if (log) {
+    const std::string error = SaveReplay(line.Record, *log);
+    if (!error.empty()) {
+      std::fprintf(stderr, "Brastelon: %s\n", error.c_str());
+      ended = false;
+    }
+  }
   return ended ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 
 #include "app/GameState.h"
 #include "app/Random.h"
+#include "match/MatchRules.h"
 #include "platform/application.h"
 #include "platform/display.h"
 #include "platform/imagelist.h"
@@ -27,6 +28,28 @@ struct FormEnvironment {
   int DesktopBitsPerPixel = 24;
 };
 
+class TForm1;
+
+// Sees each frame of the form's own match with the input states its rules take (a recording):
+// Frame before the rules, FrameDone after them.
+class MatchRecorder {
+ public:
+  virtual ~MatchRecorder() = default;
+  virtual void Frame(const TForm1& form, InputStates held) = 0;
+  virtual void FrameDone() = 0;
+};
+
+// A match played from elsewhere (a replay, a network match). While the form has one, the match
+// screen shows its frames, and the form's own match waits as it stands; when the screen leaves
+// the match, the driver is let go and told so.
+class MatchDriver {
+ public:
+  virtual ~MatchDriver() = default;
+  // One frame, its input states read: steps, draws and sounds the driver's match.
+  virtual void Frame(TForm1& form) = 0;
+  virtual void Left(TForm1& form) = 0;
+};
+
 // The game's one form: its six components, the game state and the four handlers.
 class TForm1 {
  public:
@@ -45,6 +68,8 @@ class TForm1 {
   TRandom& Random;
   const GameFiles Files;  // the settings file, the wallpaper and its conversion
   const int DesktopBitsPerPixel;
+  MatchRecorder* Recorder = nullptr;
+  MatchDriver* Driver = nullptr;
 
   // The form finishes loading at nowMs: the sound device initialises itself,
   // the timer starts waiting, then FormCreate runs. An error escaping

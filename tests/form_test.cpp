@@ -2,7 +2,7 @@
 // the real form.
 #include <gtest/gtest.h>
 
-#include "platform/application.h"
+#include "platform/system/application.h"
 #include "support/game.h"
 
 namespace brastelon {

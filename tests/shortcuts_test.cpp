@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixel_rows.h"
-#include "platform/shown_picture.h"
-#include "platform/surface.h"
+#include "platform/drawing/pixel_rows.h"
+#include "platform/drawing/shown_picture.h"
+#include "platform/drawing/surface.h"
 #include "support/game.h"
 
 namespace brastelon {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/Random.h"
-#include "platform/display.h"
-#include "platform/input.h"
-#include "platform/sound.h"
-#include "platform/surface.h"
+#include "platform/components/display.h"
+#include "platform/components/input.h"
+#include "platform/components/sound.h"
+#include "platform/drawing/surface.h"
 
 namespace brastelon::testing {
 

@@ -1,6 +1,8 @@
 #include "platform/drawing/surface.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +13,10 @@ namespace brastelon {
 namespace {
 
 bool shortcuts = true;
+bool checks = [] {
+  const char* asked = std::getenv("BRASTELON_CHECK_SHORTCUTS");
+  return asked && std::strcmp(asked, "1") == 0;
+}();
 uint32_t surfacesMade = 0;
 
 // For each of n places from `start` on, of `over` places a picture of
@@ -29,6 +35,14 @@ void StretchMap(int64_t start, int n, int64_t size, int64_t over, std::vector<in
 
 bool DrawingShortcuts() { return shortcuts; }
 void SetDrawingShortcuts(bool on) { shortcuts = on; }
+bool ShortcutChecks() { return checks; }
+void SetShortcutChecks(bool on) { checks = on; }
+
+void ShortcutMissed(const char* assumed, int x, int y, uint16_t shows, uint16_t belongs) {
+  std::fprintf(stderr, "Brastelon: shortcut check: the tile of pixel %d,%d was %s, yet it would show %04X there, not %04X\n",
+               x, y, assumed, unsigned(shows), unsigned(belongs));
+  std::abort();
+}
 
 Surface::Surface(int width, int height)
     : pixels_(width, height), id_(++surfacesMade), ledger_(pixels_.Width(), pixels_.Height()) {}
@@ -189,8 +203,10 @@ void Surface::SettleBand(int ty) const {
   for (int tx = 0; tx < ledger_.Across; ++tx) {
     const std::size_t i = ledger_.Index(tx, ty);
     if (ledger_.Done[i] == end) continue;
-    if (!ledger_.KeepsItsPixels(i)) {
+    const bool keeps = ledger_.KeepsItsPixels(i);
+    if (!keeps || checks) {
       const TRect area = ledger_.Area(tx, ty);
+      if (keeps) KeepAside(area);
       for (uint32_t k = std::max(ledger_.Done[i], ledger_.From[i]); k < end; ++k) {
         // A fill with a keyed copy over all of the tile next: both in one pass.
         const PendingDrawing& d = drawings_[k];
@@ -207,10 +223,23 @@ void Surface::SettleBand(int ty) const {
         }
         Carry(d, area);
       }
+      if (keeps) ConfirmKept(area);
       ledger_.Holds[i] = ledger_.After[i];
     }
     ledger_.Done[i] = end;
   }
+}
+
+void Surface::KeepAside(const TRect& area) const {
+  kept_.clear();
+  for (int y = area.Top; y < area.Bottom; ++y) kept_.insert(kept_.end(), RawRow(y) + area.Left, RawRow(y) + area.Right);
+}
+
+void Surface::ConfirmKept(const TRect& area) const {
+  const uint16_t* kept = kept_.data();
+  for (int y = area.Top; y < area.Bottom; ++y)
+    for (int x = area.Left; x < area.Right; ++x, ++kept)
+      if (RawRow(y)[x] != *kept) ShortcutMissed("known to be left as it is by its drawing", x, y, *kept, RawRow(y)[x]);
 }
 
 void Surface::SettleAll() const {

@@ -21,6 +21,17 @@ namespace brastelon {
 bool DrawingShortcuts();
 void SetDrawingShortcuts(bool on);
 
+// The check of the shortcuts: every tile they leave alone (not drawn because
+// its drawing would leave it as it is, not compared because it holds what was
+// shown) is drawn or compared all the same, and the first pixel that differs
+// ends the program with a message saying where. Off unless the environment
+// sets BRASTELON_CHECK_SHORTCUTS to 1 (the sanitizers' test runs do).
+bool ShortcutChecks();
+void SetShortcutChecks(bool on);
+// Ends the program: a tile the shortcuts left alone (`assumed`: what they took it
+// for) would show `shows` at pixel x, y where `belongs` belongs.
+[[noreturn]] void ShortcutMissed(const char* assumed, int x, int y, uint16_t shows, uint16_t belongs);
+
 // A drawing surface in the display's 16-bit 5-6-5 pixel format.
 class Surface {
  public:
@@ -82,6 +93,9 @@ class Surface {
   void Carry(const PendingDrawing& drawing, const TRect& within) const;
   // The pending drawing goes into a band of tiles, or into all of them.
   void SettleBand(int ty) const;
+  // The check of the shortcuts: a tile's pixels kept aside before its drawing, and found unchanged after it.
+  void KeepAside(const TRect& area) const;
+  void ConfirmKept(const TRect& area) const;
   void PrefetchBand(int ty, uint32_t end) const;
   void SettleAll() const;
   void Changed() { ++version_; }
@@ -95,6 +109,7 @@ class Surface {
   // Settling the pending drawing when rows are read changes what the ledger
   // knows and which drawing is done, not what the surface shows.
   mutable TileLedger ledger_;
+  mutable std::vector<uint16_t> kept_;  // the check's copy of a tile
 };
 
 }  // namespace brastelon

@@ -21,10 +21,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/application.h"
-#include "platform/errors.h"
-#include "platform/event_loop.h"
-#include "platform/sound.h"
+#include "platform/system/application.h"
+#include "platform/base/errors.h"
+#include "platform/system/event_loop.h"
+#include "platform/components/sound.h"
 #include "settings/IniFile.h"
 #include "settings/Wallpaper.h"
 #include "support/child.h"
@@ -203,11 +203,12 @@ TEST(WindowErrors, AreShownOnceAndEndTheGameWithItsSettingsWritten) {
   EXPECT_NE(ReadFile(game.Folder() / "Config.ini").find("v_right=500\r\n"), std::string::npos);
 }
 
-// A virtual joystick of two axes and twelve buttons, and the handle that moves it.
+// A virtual joystick of two axes and twelve buttons, and the handle that moves it: a plain stick
+// of no known make, so its buttons keep their own numbers.
 class VirtualStick {
  public:
   VirtualStick() {
-    index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 12, 0);
+    index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 12, 0);
     if (index_ >= 0) handle_ = SDL_JoystickOpen(index_);
   }
   ~VirtualStick() { Unplug(); }

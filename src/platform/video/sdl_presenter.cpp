@@ -15,7 +15,7 @@
 namespace brastelon {
 
 SdlPresenter::~SdlPresenter() {
-  x11Puts_.Forget();
+  x11Puts_.Detach();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -71,7 +71,7 @@ void SdlPresenter::SetMode(DisplayMode mode) {
   }
   mode_ = mode;
   scaledFor_ = nullptr;
-  shown_.Forget();
+  shown_.ShowWholeNext();
   clearing_ = true;
   if (resized) MovePointerTo(PicturePixel(pointer.X, pointer.Y, mode_));
 }
@@ -98,7 +98,7 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture, bool paced) {
     scaledFor_ = framebuffer;
     scaledW_ = framebuffer->w;
     scaledH_ = framebuffer->h;
-    shown_.Forget();
+    shown_.ShowWholeNext();
   }
   if (SDL_MUSTLOCK(framebuffer)) SDL_LockSurface(framebuffer);
   auto* pixels = static_cast<uint8_t*>(framebuffer->pixels);
@@ -106,7 +106,7 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture, bool paced) {
   // the shown picture, and finding the changes puts them there.
   const bool asItIs = scaler_.AsItIs();
   shown_.KeepIn(asItIs ? reinterpret_cast<uint16_t*>(pixels) : nullptr, framebuffer->pitch / 2);
-  const std::vector<TRect>& changes = shown_.Take(picture);
+  const std::vector<TRect>& changes = shown_.Show(picture);
   if (shown_.Whole())
     for (const TRect& bar : scaler_.Bars()) scaler_.Clear(pixels, framebuffer->pitch, bar);
   rects_.clear();
@@ -126,7 +126,7 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture, bool paced) {
 
 // The changed parts uploaded into the texture, which the renderer scales to the screen.
 void SdlPresenter::PresentWithRenderer(const Surface& picture, bool paced) {
-  for (const TRect& r : shown_.Take(picture))
+  for (const TRect& r : shown_.Show(picture))
     Upload(picture, r);
   DrawTexture();
   if (paced) pacer_.BeforePresent();
@@ -174,7 +174,7 @@ void SdlPresenter::Upload(const Surface& picture, const TRect& rect) {
 void SdlPresenter::Release() {
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
-  shown_.Forget();
+  shown_.ShowWholeNext();
 }
 
 bool SdlPresenter::Active() {
@@ -183,7 +183,7 @@ bool SdlPresenter::Active() {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
-bool SdlPresenter::TakeLost() { return std::exchange(lost_, false); }
+bool SdlPresenter::LostSinceAsked() { return std::exchange(lost_, false); }
 
 TPoint SdlPresenter::CursorPos() {
   int wx = 0, wy = 0;
@@ -242,7 +242,7 @@ void SdlPresenter::FitToScreen(int width, int height) {
   if (w == width && h == height) return;
   SDL_SetWindowPosition(window_, 0, 0);
   SDL_SetWindowSize(window_, width, height);  // its framebuffer is made again, the picture scaled anew
-  shown_.Forget();
+  shown_.ShowWholeNext();
 }
 
 void SdlPresenter::HandleEvent(const SDL_Event& e) {
@@ -257,7 +257,7 @@ void SdlPresenter::HandleEvent(const SDL_Event& e) {
         lost_ = true;  // another application has the screen
         break;
       case SDL_WINDOWEVENT_EXPOSED:
-        shown_.Forget();  // the whole picture goes up again with the next frame
+        shown_.ShowWholeNext();  // the whole picture goes up again with the next frame
         // While the game is away no frame comes: the window system gets the last picture again now.
         if (!Active()) ShowAgain();
         break;
@@ -265,14 +265,14 @@ void SdlPresenter::HandleEvent(const SDL_Event& e) {
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_FOCUS_GAINED:
       case SDL_WINDOWEVENT_SIZE_CHANGED:
-        shown_.Forget();  // the whole picture goes up again
+        shown_.ShowWholeNext();  // the whole picture goes up again
         break;
       default:
         break;
     }
   } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
     lost_ = true;
-    shown_.Forget();
+    shown_.ShowWholeNext();
     if (e.type == SDL_RENDER_DEVICE_RESET && texture_) {
       texture_ = nullptr;  // gone with the device
       SetMode(mode_);

@@ -32,7 +32,7 @@ class SdlPresenter final : public Presenter {
   void Present(const Surface& picture) override;
   void Release() override;
   bool Active() override;
-  bool TakeLost() override;
+  bool LostSinceAsked() override;
   TPoint CursorPos() override;
   void SetCursorVisible(bool visible) override;
 

@@ -5,6 +5,8 @@
 # larger, of another shape too, with and without a window manager. The picture
 # is a two-player match before its serve, the same at every start.
 source "$(dirname "$0")/lib.sh"
+command -v Xephyr >/dev/null || skip "Xephyr is not installed (Debian package xserver-xephyr)"
+command -v xrandr >/dev/null || skip "xrandr is not installed (Debian package x11-xserver-utils)"
 
 # two_players_at_rest: the match started from the main menu, its picture at rest.
 two_players_at_rest() {

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/click_rule.h"
+#include "platform/retrace_pacer.h"
 #include "platform/close_requests.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_presenter.h"
@@ -95,6 +96,31 @@ void SdlPlatform::RunMessageLoop(MessageLoopHandlers& handlers) {
       if (impl_->Click(e.button) && handlers.Click) handlers.Click();
     }
   };
+  auto handleWaiting = [&](int got, SDL_Event& e) {
+    if (!got) return;
+    handle(e);
+    while (!handlers.Terminated() && SDL_PollEvent(&e)) handle(e);
+  };
+  // A frame due now first waits for its retrace, taking events meanwhile, so
+  // that it reads the input as late as the retrace allows: SDL waits in whole
+  // milliseconds, the last of them are slept on the clock, and what came
+  // meanwhile is handled before the frame reads the keyboard.
+  MonotonicClock clock;
+  auto waitForFrame = [&] {
+    for (;;) {
+      const double left = impl_->presenter.FrameDue() - clock.Now();
+      if (left <= 0) break;
+      if (left <= 0.002) {
+        clock.SleepUntil(clock.Now() + left);
+        break;
+      }
+      SDL_Event e;
+      handleWaiting(SDL_WaitEventTimeout(&e, int((left - 0.001) * 1000)), e);
+      if (handlers.Terminated() || handlers.WaitMs(SDL_GetTicks(), impl_->presenter.Active()) != 0) return;
+    }
+    SDL_Event e;
+    handleWaiting(SDL_PollEvent(&e), e);
+  };
   int wait = 0;
   while (!handlers.Terminated()) {
     SDL_Event e;
@@ -105,10 +131,9 @@ void SdlPlatform::RunMessageLoop(MessageLoopHandlers& handlers) {
       got = SDL_PollEvent(&e);
     else
       got = SDL_WaitEventTimeout(&e, wait);
-    if (got) {
-      handle(e);
-      while (!handlers.Terminated() && SDL_PollEvent(&e)) handle(e);
-    }
+    handleWaiting(got, e);
+    if (handlers.Terminated()) break;
+    if (handlers.WaitMs(SDL_GetTicks(), impl_->presenter.Active()) == 0) waitForFrame();
     if (handlers.Terminated()) break;
     handlers.Idle(SDL_GetTicks(), impl_->presenter.Active());
     wait = handlers.WaitMs(SDL_GetTicks(), impl_->presenter.Active());

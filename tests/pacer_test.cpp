@@ -1,6 +1,7 @@
-// The retrace pacer on a fake clock: one present per retrace whatever the
-// presents themselves do (wait for a real retrace, copy for a long time, or
-// return at once), decided from what the first frames show.
+// The retrace pacer on a fake clock: one present per retrace (the 60 Hz mode
+// on faster displays) whatever the presents themselves do (wait for a real
+// retrace, copy for a long time, or return at once), decided from what the
+// first frames show, and frames that start their work just before their retrace.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +42,13 @@ PresentFn WaitsForRetrace(double hz, double phase) {
   return [=](FakeClock& c, int) {
     const double k = std::floor((c.T - phase) * hz) + 1;  // the next retrace after the call
     c.T = phase + k / hz;
+    return c.T;
+  };
+}
+// A present that waits for the first retrace at least `needs` seconds after its call.
+PresentFn WaitsForRetraceNeeding(double hz, double phase, double needs) {
+  return [=](FakeClock& c, int) {
+    c.T = phase + (std::floor((c.T + needs - phase) * hz) + 1) / hz;
     return c.T;
   };
 }
@@ -361,6 +369,29 @@ TEST(RetracePacer, TheMarginFollowsTheFramesCost) {
     });
     EXPECT_LE(early, waits ? 100 / 16 + 1 : 0);
   }
+}
+
+// A present that needs time of its own before the retrace (a graphics card
+// finishing the picture) makes frames miss their retrace a few times at most,
+// then the margin leaves that time.
+TEST(RetracePacer, PresentsThatNeedTimeBeforeTheRetraceGetIt) {
+  FakeClock clock;
+  RetracePacer pacer(clock);
+  pacer.SetRefresh(60);
+  pacer.Restart(true);
+  const PresentFn present = WaitsForRetraceNeeding(60, 0.002, 0.002);
+  const Frames run = PlayLate(pacer, clock, present, 600, [](int) { return 0.0005; });
+  ASSERT_EQ(run.Decision, RetracePacer::Decision::PresentsWait);
+  int missed = 0, missedLate = 0;
+  for (std::size_t i = 1; i < run.Shown.size(); ++i) {
+    const bool miss = run.Shown[i] - run.Shown[i - 1] > 1.5 / 60;
+    missed += miss;
+    missedLate += miss && i >= 100;
+  }
+  EXPECT_LE(missed, 8);
+  EXPECT_EQ(missedLate, 0);
+  EXPECT_GT(pacer.Margin(), 0.002);
+  EXPECT_LT(pacer.Margin(), 0.0035) << "the margin grew only as far as needed";
 }
 
 // Presents found to wait that stop waiting while the frames start late are

@@ -78,8 +78,8 @@ double RetracePacer::MarginFor(double retrace) const {
   // A present called before the retrace ahead of its own would catch that one.
   const double most = period_ * (1 - kGuard);
   // Now and then a frame starts half a refresh early, to see whether presents still wait.
-  if (frames_ % kLookEvery == kLookEvery - 1) return std::min(std::max(margin_, period_ / 2), most);
-  return std::min(margin_, most);
+  if (frames_ % kLookEvery == kLookEvery - 1) return std::min(std::max(margin_ + presentNeeds_, period_ / 2), most);
+  return std::min(margin_ + presentNeeds_, most);
 }
 
 void RetracePacer::Anchor(double when) {
@@ -173,6 +173,9 @@ void RetracePacer::AfterPresent() {
     } else {
       Measure(now);
       if (now > target_ + period_ / 2) {
+        // A present called in time that still missed its retrace needs time of
+        // its own before it (a graphics card finishing the picture): more margin.
+        if (called_ < target_) presentNeeds_ = std::min(presentNeeds_ + kHeadroom, period_ / 2);
         Anchor(now);  // a frame late by a retrace is not made up for
       } else {
         shown_ = now;

@@ -42,7 +42,9 @@ class MonotonicClock final : public PacerClock {
 // Input is read late: FrameDue says when the next frame should start its work
 // so that it is ready just before its retrace, with a margin measured from the
 // cost of the frames before it (from the moment they were due to start to
-// their present: a late wake-up counts), as emulators' "frame delay" does.
+// their present: a late wake-up counts), as emulators' "frame delay" does;
+// where a present that waits misses its retrace although called before it,
+// the margin grows by half a millisecond for good.
 //
 // Whether presents wait is not taken from one present's length (a software
 // present of a large screen can take most of a refresh): while watching, the
@@ -79,7 +81,7 @@ class RetracePacer {
   // 0 where each frame waits for the first retrace after its 1/60 s tick.
   int RetracesPerFrame() const;
   // How long before its retrace a frame starts its work.
-  double Margin() const { return margin_; }
+  double Margin() const { return margin_ + presentNeeds_; }
 
   // Frames watched before deciding; the first ones presented at once.
   static constexpr int kWatchedFrames = 12;
@@ -115,6 +117,7 @@ class RetracePacer {
   double costs_[kCosts] = {};
   int64_t costCount_ = 0;
   double margin_ = 0.003;
+  double presentNeeds_ = 0;  // more margin for presents that missed their retrace although called in time
   int64_t frames_ = 0;
 
   // Watching.

@@ -316,7 +316,7 @@ TEST(RetracePacer, FasterDisplaysShowTheSixtyHertzMode) {
     pacer.Restart(waits);
     const PresentFn present = waits ? WaitsForRetrace(c.realHz, 0.0031) : Copies([](int) { return 0.0002; });
     const auto work = [&](int) { return 0.0004 + random.Next() * 0.0002; };
-    PlayLate(pacer, clock, present, RetracePacer::kWatchedFrames + 60, work);  // watched and settled
+    const Frames settling = PlayLate(pacer, clock, present, RetracePacer::kWatchedFrames + 60, work);
     const Frames run = PlayLate(pacer, clock, present, int(c.stepsHz * 11), work);
     EXPECT_STREQ(Name(run.Decision), Name(waits ? RetracePacer::Decision::PresentsWait : RetracePacer::Decision::Emulated));
     EXPECT_EQ(pacer.RetracesPerFrame(), c.held);
@@ -324,15 +324,28 @@ TEST(RetracePacer, FasterDisplaysShowTheSixtyHertzMode) {
     const auto shown = std::count_if(run.Shown.begin(), run.Shown.end(), [&](double t) { return t < from + 10.0; });
     EXPECT_NEAR(double(shown), c.stepsHz * 10.0, 1.0);
     // Every frame on a retrace of its own, a whole number of them after the
-    // last: n where counted, else within a retrace of its tick (no drift).
+    // last: n where counted, else the first retrace at or after its tick, the
+    // ticks 1/60 s apart from the frame that started the cadence (the last
+    // watched one where presents wait, else the first).
     const double retrace = 1.0 / (waits ? c.realHz : (c.reportedHz > 0 ? c.reportedHz : 60));
+    const double late = waits ? 1e-9 : 0.00011;  // an emulated retrace is met as late as the sleeper wakes
     for (std::size_t i = 1; i < run.Shown.size(); ++i) {
       const double retraces = (run.Shown[i] - run.Shown[i - 1]) / retrace;
-      // (An emulated retrace is met as late as the sleeper wakes.)
-      ASSERT_NEAR(retraces, std::round(retraces), waits ? 1e-6 : 0.00011 / retrace) << "frame " << i << " off the retrace";
+      ASSERT_NEAR(retraces, std::round(retraces), late / retrace) << "frame " << i << " off the retrace";
       ASSERT_GE(std::round(retraces), 1) << "frame " << i << " in the retrace of the one before";
-      if (c.held > 0) ASSERT_EQ(std::round(retraces), c.held) << "frame " << i;
-      else ASSERT_LT(std::fabs(run.Shown[i] - from - double(i) / 60), retrace) << "frame " << i << " off its tick";
+      if (c.held > 0) {
+        ASSERT_EQ(std::round(retraces), c.held) << "frame " << i;
+      }
+    }
+    if (c.held == 0) {
+      std::vector<double> all = settling.Shown;
+      all.insert(all.end(), run.Shown.begin(), run.Shown.end());
+      const std::size_t first = waits ? RetracePacer::kWatchedFrames - 1 : 0;
+      for (std::size_t i = first + 1; i < all.size(); ++i) {
+        const double tick = double(i - first) / 60;
+        const double due = std::ceil(tick / retrace - 1e-9) * retrace;
+        ASSERT_NEAR(all[i] - all[first], due, late) << "frame " << i << " not at the first retrace after its tick";
+      }
     }
     // The input is read late: most frames start less than a millisecond and a
     // half before their retrace (every 16th, where presents wait, half a
@@ -342,6 +355,31 @@ TEST(RetracePacer, FasterDisplaysShowTheSixtyHertzMode) {
     std::sort(ahead.begin(), ahead.end());
     EXPECT_LT(ahead[ahead.size() * 9 / 10], 0.0015);
   }
+}
+
+// Presents that return late by up to 2 ms after their retrace (a loaded
+// machine) give a first measure a little off; counted over the retraces that
+// follow it becomes exact, and a 119.88 Hz display holds each frame two
+// retraces.
+TEST(RetracePacer, TheMeasuredRateIsRefinedOverTheRun) {
+  Lcg random;
+  FakeClock clock;
+  RetracePacer pacer(clock);
+  pacer.SetRefresh(0);
+  pacer.Restart(true);
+  const PresentFn vsync = WaitsForRetrace(119.88, 0.002);
+  const PresentFn present = [&](FakeClock& c, int f) {
+    const double t = vsync(c, f);
+    c.T += random.Next() * 0.002;
+    return t;
+  };
+  const auto work = [](int) { return 0.0005; };
+  PlayLate(pacer, clock, present, 300, work);
+  EXPECT_NEAR(pacer.Period(), 1 / 119.88, 1e-5);
+  EXPECT_EQ(pacer.RetracesPerFrame(), 2);
+  const Frames run = PlayLate(pacer, clock, present, 600, work);
+  for (std::size_t i = 1; i < run.Shown.size(); ++i)
+    ASSERT_NEAR(run.Shown[i] - run.Shown[i - 1], 2 / 119.88, 1e-9) << "frame " << i;
 }
 
 // The margin before the retrace follows the frames' cost: a frame that takes

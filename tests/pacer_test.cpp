@@ -328,7 +328,8 @@ TEST(RetracePacer, FasterDisplaysShowTheSixtyHertzMode) {
     // ticks 1/60 s apart from the frame that started the cadence (the last
     // watched one where presents wait, else the first).
     const double retrace = 1.0 / (waits ? c.realHz : (c.reportedHz > 0 ? c.reportedHz : 60));
-    const double late = waits ? 1e-9 : 0.00011;  // an emulated retrace is met as late as the sleeper wakes
+    // A frame on the emulated retrace goes up as soon as it is drawn, the margin before its retrace at most.
+    const double late = waits ? 1e-9 : 0.0015;
     for (std::size_t i = 1; i < run.Shown.size(); ++i) {
       const double retraces = (run.Shown[i] - run.Shown[i - 1]) / retrace;
       ASSERT_NEAR(retraces, std::round(retraces), late / retrace) << "frame " << i << " off the retrace";

@@ -101,23 +101,12 @@ void SdlPlatform::RunMessageLoop(MessageLoopHandlers& handlers) {
     handle(e);
     while (!handlers.Terminated() && SDL_PollEvent(&e)) handle(e);
   };
-  // A frame due now first waits for its retrace, taking events meanwhile, so
-  // that it reads the input as late as the retrace allows: SDL waits in whole
-  // milliseconds, the last of them are slept on the clock, and what came
-  // meanwhile is handled before the frame reads the keyboard.
+  // A frame due now first waits for its retrace (on the clock: SDL waits in
+  // whole milliseconds), then what came meanwhile is handled, so that the
+  // frame reads the input as late as its retrace allows.
   MonotonicClock clock;
   auto waitForFrame = [&] {
-    for (;;) {
-      const double left = impl_->presenter.FrameDue() - clock.Now();
-      if (left <= 0) break;
-      if (left <= 0.002) {
-        clock.SleepUntil(clock.Now() + left);
-        break;
-      }
-      SDL_Event e;
-      handleWaiting(SDL_WaitEventTimeout(&e, int((left - 0.001) * 1000)), e);
-      if (handlers.Terminated() || handlers.WaitMs(SDL_GetTicks(), impl_->presenter.Active()) != 0) return;
-    }
+    clock.SleepUntil(impl_->presenter.FrameDue());
     SDL_Event e;
     handleWaiting(SDL_PollEvent(&e), e);
   };

@@ -99,13 +99,15 @@ double RetracePacer::FrameDue() {
     due = retrace - MarginFor(retrace);
   }
   timed_ = true;
+  due_ = due;
   started_ = std::max(due, now);
   return due;
 }
 
 void RetracePacer::BeforePresent() {
   const double now = clock_.Now();
-  if (std::exchange(timed_, false)) {
+  const bool timed = std::exchange(timed_, false);
+  if (timed) {
     // The margin: most of the recent frames' costs or this one's, with some
     // to spare (a frame that became slower misses one retrace, not several).
     const double cost = now - started_;
@@ -134,8 +136,10 @@ void RetracePacer::BeforePresent() {
         Anchor(now);
         break;
       }
+      // A frame that started when it was due goes up as soon as it is drawn,
+      // counted as its retrace's; one drawn earlier waits for that retrace.
       target_ = NextRetrace();
-      clock_.SleepUntil(target_);
+      if (!timed || now < due_) clock_.SleepUntil(target_);
       shown_ = target_;
       ++tick_;
       break;

@@ -40,7 +40,8 @@ class MonotonicClock final : public PacerClock {
 // after the last; the first after a pause; a late frame, not made up for).
 //
 // Input is read late: FrameDue says when the next frame should start its work
-// so that it is ready just before its retrace, with a margin measured from the
+// so that it is ready just before its retrace (on the emulated retrace it then
+// goes up as soon as it is drawn), with a margin measured from the
 // cost of the frames before it (from the moment they were due to start to
 // their present: a late wake-up counts), as emulators' "frame delay" does;
 // where a present that waits misses its retrace although called before it,
@@ -113,6 +114,7 @@ class RetracePacer {
   // The frame's own cost and the margin it gives.
   static constexpr int kCosts = 128;
   bool timed_ = false;
+  double due_ = 0;
   double started_ = 0;
   double costs_[kCosts] = {};
   int64_t costCount_ = 0;

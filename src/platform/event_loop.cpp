@@ -5,8 +5,8 @@
 #include <deque>
 
 #include "platform/click_rule.h"
-#include "platform/retrace_pacer.h"
 #include "platform/close_requests.h"
+#include "platform/retrace_pacer.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_presenter.h"
 #include "platform/sdl_video.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/retrace_pacer.h"
+#include "platform/video/retrace_pacer.h"
 
 namespace brastelon {
 namespace {

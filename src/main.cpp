@@ -76,13 +76,14 @@ int main(int argc, char** argv) {
     std::printf("Brastelon %s\n", BRASTELON_VERSION);
     return 0;
   }
-  if (line.Window || line.Host || line.Join || !line.Record.empty() || !line.Replay.empty()) {
-    std::fprintf(stderr, "Brastelon: --window, --host, --join, --record and --replay are not available in this version.\n");
+  if (line.Host || line.Join || !line.Record.empty() || !line.Replay.empty()) {
+    std::fprintf(stderr, "Brastelon: --host, --join, --record and --replay are not available in this version.\n");
     return 2;
   }
   // 1. The application object and the platform beneath it.
   TApplication Application;
   SdlPlatform platform;
+  if (line.Window) platform.PlayInAWindow();
   const int desktopBits = platform.DesktopBitsPerPixel();  // before the game's display starts
   TRandom random;
 

@@ -83,8 +83,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (line.Host || line.Join) {
-    std::fprintf(stderr, "Brastelon: --host and --join are not available in this version.
-");
+    std::fprintf(stderr, "Brastelon: --host and --join are not available in this version.\n");
     return 2;
   }
   std::optional<Replay> replay;

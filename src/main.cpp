@@ -58,6 +58,7 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
   using namespace brastelon;
+  TreatFailedWritesAsErrors();
   // 0. These two answer and end; any other argument is ignored.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {

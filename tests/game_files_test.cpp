@@ -305,13 +305,13 @@ TEST(InstalledGame, MessagesNameThePlayersFiles) {
   };
   const Case cases[] = {
       {"a folder by the name of the player's picture", ".config/brastelon/wallpaper.jpg", nullptr, true,
-       "brastelon|Cannot open file H/.config/brastelon/wallpaper.jpg."},
+       "brastelon|Cannot open file H/.config/brastelon/wallpaper.jpg. (Is a directory)"},
       {"a damaged picture of the player's", ".config/brastelon", ".config/brastelon/wallpaper.jpg", true,
        "brastelon|JPEG error #53."},
       {"no cache folder can be made", nullptr, ".cache", true,
-       "brastelon|Cannot create file H/.cache/brastelon/wallpaper.bmp."},
+       "brastelon|Cannot create file H/.cache/brastelon/wallpaper.bmp. (Not a directory)"},
       {"no settings folder can be made", nullptr, ".config", false,
-       "Brastelon|Unable to write to H/.config/brastelon/Config.ini."},
+       "Brastelon|Unable to write to H/.config/brastelon/Config.ini. (it cannot be read: Not a directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -56,6 +56,11 @@ int DisplayGone(Display*) {
 
 }  // namespace
 
+void TreatFailedWritesAsErrors() {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
 void TreatHangupAsCloseRequest() {
   struct sigaction hangup {}, terminate {};
   if (::sigaction(SIGHUP, nullptr, &hangup) != 0 || ::sigaction(SIGTERM, nullptr, &terminate) != 0) return;

@@ -70,6 +70,7 @@ class TIniFile {
   // The copy of the file, read on first use.
   mutable bool loaded_ = false;
   mutable bool readable_ = true;
+  mutable std::string readReason_;  // why not
   mutable std::string content_;
   mutable std::vector<uint32_t> lines_;  // where each line that is not blank begins
   std::vector<Change> changes_;             // one for each key written, in the order first written

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -135,10 +137,15 @@ enum class DecodeResult {
 };
 
 struct DecodeOutcome {
+  DecodeOutcome(DecodeResult result_ = DecodeResult::kDone, int code_ = 0, unsigned width_ = 0, unsigned height_ = 0,
+                std::string reason_ = {}, bool noRoom_ = false)
+      : result(result_), code(code_), width(width_), height(height_), reason(std::move(reason_)), noRoom(noRoom_) {}
   DecodeResult result = DecodeResult::kDone;
   int code = 0;  // libjpeg's message code, or the number of components
   unsigned width = 0;
   unsigned height = 0;
+  std::string reason;   // the system's, for a file that could not be made or written
+  bool noRoom = false;  // the disk had no room for the new file
 };
 
 DecodeResult FromReplace(FileReplaceResult result) {
@@ -188,22 +195,20 @@ uint64_t BlockCount(const jpeg_decompress_struct& cinfo) {
   return blocks;
 }
 
-DecodeOutcome Decode(Conversion& conv, const ReadableFile& jpeg, const std::string& bmpPath, bool lowColourScreen) {
+// What the decoder said when it stopped, as a jump back to Decode.
+DecodeOutcome Stopped(const Conversion& conv) {
+  if (conv.source.readFailed) return {DecodeResult::kCannotOpen};
+  if (conv.watch.tooManyScans) return {DecodeResult::kTooManyScans};
+  const int code = conv.err.pub.msg_code;
+  if (code == JERR_OUT_OF_MEMORY) return {DecodeResult::kOutOfMemory};
+  // Having no backing store, libjpeg stops so when a picture needs more than its limit.
+  if (code == JERR_NO_BACKING_STORE) return {DecodeResult::kTooLarge, 0, conv.cinfo.image_width, conv.cinfo.image_height};
+  return {DecodeResult::kJpegError, code};
+}
+
+// The decoder, reading the picture from `jpeg` as it goes, up to its header.
+void ReadHeader(Conversion& conv, const ReadableFile& jpeg) {
   jpeg_decompress_struct* cinfo = &conv.cinfo;
-  cinfo->err = jpeg_std_error(&conv.err.pub);
-  conv.err.pub.error_exit = StopDecoding;
-  conv.err.pub.emit_message = IgnoreMessage;
-  if (setjmp(conv.err.jump)) {
-    if (conv.source.readFailed) return {DecodeResult::kCannotOpen, 0, 0, 0};
-    if (conv.watch.tooManyScans) return {DecodeResult::kTooManyScans, 0, 0, 0};
-    const int code = conv.err.pub.msg_code;
-    if (code == JERR_OUT_OF_MEMORY) return {DecodeResult::kOutOfMemory, 0, 0, 0};
-    // Having no backing store, libjpeg stops so when a picture needs more than its limit.
-    if (code == JERR_NO_BACKING_STORE) {
-      return {DecodeResult::kTooLarge, 0, conv.cinfo.image_width, conv.cinfo.image_height};
-    }
-    return {DecodeResult::kJpegError, code, 0, 0};
-  }
   jpeg_create_decompress(cinfo);
   conv.source.file = &jpeg;
   conv.source.pub.init_source = InitSource;
@@ -215,29 +220,52 @@ DecodeOutcome Decode(Conversion& conv, const ReadableFile& jpeg, const std::stri
   conv.source.pub.next_input_byte = nullptr;
   cinfo->src = &conv.source.pub;
   jpeg_read_header(cinfo, TRUE);
+}
 
-  // What the picture may cost is settled from its header, before anything large is allocated.
-  const unsigned width = cinfo->image_width;
-  const unsigned height = cinfo->image_height;
-  const int components = cinfo->num_components;
-  if (components != 1 && components != 3) {
-    return {DecodeResult::kUnsupported, components, width, height};
-  }
-  const bool palette = components == 1 || lowColourScreen;
-  const unsigned pixelSize = palette ? 1 : 3;
-  const uint64_t rowSize = (uint64_t{width} * pixelSize + 3) / 4 * 4;
-  const uint64_t pixelBytes = rowSize * height;
-  const std::size_t offset = kHeadersSize + (palette ? kColourTableSize : 0);
-  const uint64_t fileSize = offset + pixelBytes;
-  const bool heldWhole = jpeg_has_multiple_scans(cinfo) || (palette && components == 3);
-  if (fileSize > kMaxBmpFileSize ||
-      ((heldWhole || cinfo->arith_code) && uint64_t{width} * height > kMaxWholePicturePixels)) {
-    return {DecodeResult::kTooLarge, components, width, height};
-  }
-  if (!cinfo->arith_code && BlockCount(*cinfo) > jpeg.Size() * 8) {
-    return {DecodeResult::kTooShort, components, width, height};
-  }
+// The BMP that the picture becomes.
+struct BmpLayout {
+  unsigned width, height;
+  int components;
+  bool palette;
+  unsigned pixelSize;   // bytes
+  uint64_t rowSize;     // with its padding
+  uint64_t pixelBytes;  // all rows
+  std::size_t offset;   // of the rows
+  uint64_t fileSize;
+};
 
+BmpLayout LayoutOf(const jpeg_decompress_struct& cinfo, bool lowColourScreen) {
+  BmpLayout b{};
+  b.width = cinfo.image_width;
+  b.height = cinfo.image_height;
+  b.components = cinfo.num_components;
+  b.palette = b.components == 1 || lowColourScreen;
+  b.pixelSize = b.palette ? 1 : 3;
+  b.rowSize = (uint64_t{b.width} * b.pixelSize + 3) / 4 * 4;
+  b.pixelBytes = b.rowSize * b.height;
+  b.offset = kHeadersSize + (b.palette ? kColourTableSize : 0);
+  b.fileSize = b.offset + b.pixelBytes;
+  return b;
+}
+
+// What the picture may cost is settled from its header, before anything large is allocated: the
+// refusal, if any.
+std::optional<DecodeOutcome> Refusal(jpeg_decompress_struct& cinfo, const BmpLayout& b, uint64_t jpegSize) {
+  if (b.components != 1 && b.components != 3) return DecodeOutcome{DecodeResult::kUnsupported, b.components, b.width, b.height};
+  const bool heldWhole = jpeg_has_multiple_scans(&cinfo) || (b.palette && b.components == 3);
+  if (b.fileSize > kMaxBmpFileSize ||
+      ((heldWhole || cinfo.arith_code) && uint64_t{b.width} * b.height > kMaxWholePicturePixels)) {
+    return DecodeOutcome{DecodeResult::kTooLarge, b.components, b.width, b.height};
+  }
+  if (!cinfo.arith_code && BlockCount(cinfo) > jpegSize * 8) {
+    return DecodeOutcome{DecodeResult::kTooShort, b.components, b.width, b.height};
+  }
+  return std::nullopt;
+}
+
+// The decoder's settings for accurate output, in the BMP's colours.
+void ChooseOutput(Conversion& conv, const BmpLayout& b) {
+  jpeg_decompress_struct* cinfo = &conv.cinfo;
   cinfo->scale_num = 1;
   cinfo->scale_denom = 1;
   cinfo->dct_method = JDCT_ISLOW;
@@ -247,72 +275,92 @@ DecodeOutcome Decode(Conversion& conv, const ReadableFile& jpeg, const std::stri
   cinfo->mem->max_memory_to_use = kMaxDecoderBytes;
   conv.watch.pub.progress_monitor = WatchScans;
   cinfo->progress = &conv.watch.pub;
-  if (components == 1) {
+  if (b.components == 1) {
     cinfo->out_color_space = JCS_GRAYSCALE;
   } else {
     // The true-colour rows are decoded straight into the BMP's blue, green, red order.
-    cinfo->out_color_space = palette ? JCS_RGB : JCS_EXT_BGR;
+    cinfo->out_color_space = b.palette ? JCS_RGB : JCS_EXT_BGR;
   }
-  cinfo->quantize_colors = palette ? TRUE : FALSE;
-  if (palette) {
+  cinfo->quantize_colors = b.palette ? TRUE : FALSE;
+  if (b.palette) {
     cinfo->desired_number_of_colors = kPaletteColours;
-    cinfo->two_pass_quantize = components == 3 ? TRUE : FALSE;
+    cinfo->two_pass_quantize = b.components == 3 ? TRUE : FALSE;
     cinfo->dither_mode = JDITHER_FS;
     cinfo->colormap = nullptr;
   }
+}
 
-  jpeg_start_decompress(cinfo);
-  if (cinfo->output_width != width || cinfo->output_height != height ||
-      cinfo->output_components != static_cast<int>(pixelSize)) {
-    return {DecodeResult::kUnsupported, components, width, height};
-  }
-
-  // The new file: headers first, then the rows as they are decoded, each at its place among the
-  // bottom-up rows, then the colour table.
-  if (const FileReplaceResult begun = conv.bmp.Begin(bmpPath, fileSize, Durability::kUnsynced);
-      begun != FileReplaceResult::kDone) {
-    return {FromReplace(begun), 0, width, height};
-  }
-  unsigned char headers[kHeadersSize];
-  WriteHeaders(headers, width, height, palette, static_cast<uint32_t>(pixelBytes));
-  if (!conv.bmp.Write(0, headers, sizeof headers)) return {DecodeResult::kWriteFailed, 0, width, height};
-
-  const std::size_t stride = static_cast<std::size_t>(rowSize);
+// The rows as they are decoded, in batches, each at its place among the bottom-up rows.
+bool WriteRows(Conversion& conv, const BmpLayout& b) {
+  jpeg_decompress_struct* cinfo = &conv.cinfo;
+  const std::size_t stride = static_cast<std::size_t>(b.rowSize);
   const unsigned batchRows =
-      static_cast<unsigned>(std::clamp<uint64_t>(kBatchBytes / rowSize, 1, std::max(height, 1u)));
+      static_cast<unsigned>(std::clamp<uint64_t>(kBatchBytes / b.rowSize, 1, std::max(b.height, 1u)));
   conv.batch.assign(std::size_t(batchRows) * stride, 0);  // the rows' padding stays zero
   conv.rows.resize(batchRows);
-  while (cinfo->output_scanline < height) {
+  while (cinfo->output_scanline < b.height) {
     // Top row first from the decoder; in the file the batch lies bottom row first.
     const unsigned first = cinfo->output_scanline;
-    const unsigned count = std::min(batchRows, height - first);
+    const unsigned count = std::min(batchRows, b.height - first);
     for (unsigned k = 0; k < count; ++k) conv.rows[k] = conv.batch.data() + (count - 1 - k) * stride;
     for (unsigned done = 0; done < count;) {
       done += jpeg_read_scanlines(cinfo, conv.rows.data() + done, count - done);
     }
-    const uint64_t at = offset + uint64_t{height - first - count} * rowSize;
-    if (!conv.bmp.Write(at, conv.batch.data(), std::size_t(count) * stride)) {
-      return {DecodeResult::kWriteFailed, 0, width, height};
+    const uint64_t at = b.offset + uint64_t{b.height - first - count} * b.rowSize;
+    if (!conv.bmp.Write(at, conv.batch.data(), std::size_t(count) * stride)) return false;
+  }
+  return true;
+}
+
+// The palette variant's colour table, from the quantiser's colour map.
+void MakeColourTable(const jpeg_decompress_struct& cinfo, int components, unsigned char (&table)[kColourTableSize]) {
+  const int colours = std::min(cinfo.actual_number_of_colors, 256);
+  for (int i = 0; i < colours; ++i) {
+    unsigned char* entry = table + 4 * i;
+    if (components == 3 && cinfo.out_color_components == 3) {
+      entry[0] = cinfo.colormap[2][i];
+      entry[1] = cinfo.colormap[1][i];
+      entry[2] = cinfo.colormap[0][i];
+    } else {
+      entry[0] = entry[1] = entry[2] = cinfo.colormap[0][i];
     }
+  }
+}
+
+DecodeOutcome Decode(Conversion& conv, const ReadableFile& jpeg, const std::string& bmpPath, bool lowColourScreen) {
+  jpeg_decompress_struct* cinfo = &conv.cinfo;
+  cinfo->err = jpeg_std_error(&conv.err.pub);
+  conv.err.pub.error_exit = StopDecoding;
+  conv.err.pub.emit_message = IgnoreMessage;
+  if (setjmp(conv.err.jump)) return Stopped(conv);
+  ReadHeader(conv, jpeg);
+  const BmpLayout b = LayoutOf(*cinfo, lowColourScreen);
+  if (const auto refused = Refusal(*cinfo, b, jpeg.Size())) return *refused;
+  ChooseOutput(conv, b);
+  jpeg_start_decompress(cinfo);
+  if (cinfo->output_width != b.width || cinfo->output_height != b.height ||
+      cinfo->output_components != static_cast<int>(b.pixelSize)) {
+    return {DecodeResult::kUnsupported, b.components, b.width, b.height};
   }
 
-  if (palette) {
+  // The new file: headers first, then the rows, then the colour table.
+  const auto fileFailed = [&](FileReplaceResult result) {
+    return DecodeOutcome{FromReplace(result), 0, b.width, b.height, conv.bmp.Reason(), conv.bmp.NoRoom()};
+  };
+  if (const FileReplaceResult begun = conv.bmp.Begin(bmpPath, b.fileSize, FileKind::kMadeAgain);
+      begun != FileReplaceResult::kDone) {
+    return fileFailed(begun);
+  }
+  unsigned char headers[kHeadersSize];
+  WriteHeaders(headers, b.width, b.height, b.palette, static_cast<uint32_t>(b.pixelBytes));
+  if (!conv.bmp.Write(0, headers, sizeof headers) || !WriteRows(conv, b)) return fileFailed(FileReplaceResult::kWriteFailed);
+  if (b.palette) {
     unsigned char table[kColourTableSize] = {};
-    const int colours = std::min(cinfo->actual_number_of_colors, 256);
-    for (int i = 0; i < colours; ++i) {
-      unsigned char* entry = table + 4 * i;
-      if (components == 3 && cinfo->out_color_components == 3) {
-        entry[0] = cinfo->colormap[2][i];
-        entry[1] = cinfo->colormap[1][i];
-        entry[2] = cinfo->colormap[0][i];
-      } else {
-        entry[0] = entry[1] = entry[2] = cinfo->colormap[0][i];
-      }
-    }
-    if (!conv.bmp.Write(kHeadersSize, table, sizeof table)) return {DecodeResult::kWriteFailed, 0, width, height};
+    MakeColourTable(*cinfo, b.components, table);
+    if (!conv.bmp.Write(kHeadersSize, table, sizeof table)) return fileFailed(FileReplaceResult::kWriteFailed);
   }
   jpeg_finish_decompress(cinfo);
-  return {FromReplace(conv.bmp.Commit()), 0, width, height};
+  return fileFailed(conv.bmp.Commit());
 }
 
 }  // namespace
@@ -321,23 +369,33 @@ void ConvertWallpaper(TForm1& Form1) {
   ConvertJpegToBmp(Form1.Files.Wallpaper, Form1.Files.Converted, Form1.DesktopBitsPerPixel <= 8);
 }
 
+namespace {
+
+DecodeOutcome DecodeInto(const ReadableFile& jpeg, const std::string& bmpPath, bool lowColourScreen) {
+  try {
+    auto conversion = std::make_unique<Conversion>();
+    return Decode(*conversion, jpeg, bmpPath, lowColourScreen);
+  } catch (const std::bad_alloc&) {
+    return {DecodeResult::kOutOfMemory};
+  }  // the decoder's memory is given back, and an unfinished BMP file removed, here
+}
+
+}  // namespace
+
 void ConvertJpegToBmp(const std::string& jpgPath, const std::string& bmpPath, bool lowColourScreen) {
   ReadableFile jpeg;
   if (jpeg.Open(jpgPath) != FileReadResult::kRead) {
-    throw PlatformError(Format("Cannot open file %s", jpgPath.c_str()));
+    throw PlatformError(Format("Cannot open file %s", jpgPath.c_str()), jpeg.Reason());
   }
-  DecodeOutcome outcome;
-  try {
-    auto conversion = std::make_unique<Conversion>();
-    outcome = Decode(*conversion, jpeg, bmpPath, lowColourScreen);
-  } catch (const std::bad_alloc&) {
-    outcome.result = DecodeResult::kOutOfMemory;
-  }  // the decoder's memory is given back, and an unfinished BMP file removed, here
+  DecodeOutcome outcome = DecodeInto(jpeg, bmpPath, lowColourScreen);
+  // Room for one wallpaper only: the old one goes (the picture it came from stays), and the
+  // conversion is tried once more.
+  if (outcome.noRoom && RemoveFile(bmpPath)) outcome = DecodeInto(jpeg, bmpPath, lowColourScreen);
   switch (outcome.result) {
     case DecodeResult::kDone:
       return;
     case DecodeResult::kCannotOpen:
-      throw PlatformError(Format("Cannot open file %s", jpgPath.c_str()));
+      throw PlatformError(Format("Cannot open file %s", jpgPath.c_str()), jpeg.Reason());
     case DecodeResult::kJpegError:
       throw PlatformError(Format("JPEG error #%d", outcome.code));
     case DecodeResult::kUnsupported:
@@ -351,9 +409,9 @@ void ConvertJpegToBmp(const std::string& jpgPath, const std::string& bmpPath, bo
     case DecodeResult::kOutOfMemory:
       throw PlatformError("Out of memory");
     case DecodeResult::kCannotCreate:
-      throw PlatformError(Format("Cannot create file %s", bmpPath.c_str()));
+      throw PlatformError(Format("Cannot create file %s", bmpPath.c_str()), outcome.reason);
     case DecodeResult::kWriteFailed:
-      throw PlatformError("Stream write error");
+      throw PlatformError("Stream write error", outcome.reason);
   }
 }
 

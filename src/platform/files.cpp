@@ -23,7 +23,8 @@ FileReadResult ReadableFile::Open(const std::string& path) {
   const int fd = OpenGuarded(path, O_RDONLY, nullptr);
   if (fd < 0) {
     error_ = errno;
-    return errno == ENOENT ? FileReadResult::kMissing : FileReadResult::kUnreadable;
+    // A folder on the way that is missing, or a file in its place: no file either.
+    return errno == ENOENT || errno == ENOTDIR ? FileReadResult::kMissing : FileReadResult::kUnreadable;
   }
   struct stat info {};
   const bool known = ::fstat(fd, &info) == 0;

@@ -136,7 +136,7 @@ void TIniFile::Load() const {
   if (loaded_) return;
   loaded_ = true;
   lines_.clear();
-  const FileReadResult read = ReadFileWhole(fileName_, content_, UINT32_MAX);
+  const FileReadResult read = fileName_.empty() ? FileReadResult::kMissing : ReadFileWhole(fileName_, content_, UINT32_MAX);
   readable_ = read != FileReadResult::kUnreadable;
   if (!readable_) readReason_ = "it cannot be read: " + ReadFailureReason(errno);
   // Only lines that hold something are kept track of: a file of blank lines costs its bytes alone.

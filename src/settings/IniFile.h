@@ -36,6 +36,7 @@ std::optional<int32_t> ParseIntegerText(std::string_view text);
 // written over. A failure throws PlatformError("Unable to write to <path>").
 class TIniFile {
  public:
+  // A file of no name is none: it reads as missing.
   explicit TIniFile(std::string fileName);
 
   const std::string& FileName() const { return fileName_; }

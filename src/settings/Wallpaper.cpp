@@ -18,6 +18,8 @@
 #include "app/Form1.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/picture.h"
+#include "settings/GameFiles.h"
 
 namespace brastelon {
 namespace {
@@ -105,6 +107,108 @@ void WatchScans(j_common_ptr cinfo) {
   }
 }
 
+// The BMP that the picture becomes.
+struct BmpLayout {
+  unsigned width, height;
+  int components;
+  bool palette;
+  unsigned pixelSize;   // bytes
+  uint64_t rowSize;     // with its padding
+  uint64_t pixelBytes;  // all rows
+  std::size_t offset;   // of the rows
+  uint64_t fileSize;
+};
+
+BmpLayout LayoutOf(const jpeg_decompress_struct& cinfo, bool lowColourScreen) {
+  BmpLayout b{};
+  b.width = cinfo.image_width;
+  b.height = cinfo.image_height;
+  b.components = cinfo.num_components;
+  b.palette = b.components == 1 || lowColourScreen;
+  b.pixelSize = b.palette ? 1 : 3;
+  b.rowSize = (uint64_t{b.width} * b.pixelSize + 3) / 4 * 4;
+  b.pixelBytes = b.rowSize * b.height;
+  b.offset = kHeadersSize + (b.palette ? kColourTableSize : 0);
+  b.fileSize = b.offset + b.pixelBytes;
+  return b;
+}
+
+// Where the converted BMP goes, as the file is written: its headers, its rows in batches of
+// whole rows, its colour table.
+class BmpOutput {
+ public:
+  virtual ~BmpOutput() = default;
+  virtual FileReplaceResult Begin(const BmpLayout& bmp) = 0;
+  virtual bool Write(uint64_t at, const void* data, std::size_t size) = 0;
+  virtual FileReplaceResult Commit() = 0;
+  // Why it failed, and whether for want of room.
+  virtual std::string Reason() const { return {}; }
+  virtual bool NoRoom() const { return false; }
+};
+
+// The new wallpaper.bmp: dropped, leaving the old file, unless committed.
+class BmpFile final : public BmpOutput {
+ public:
+  explicit BmpFile(const std::string& path) : path_(path) {}
+  FileReplaceResult Begin(const BmpLayout& bmp) override { return file_.Begin(path_, bmp.fileSize, FileKind::kMadeAgain); }
+  bool Write(uint64_t at, const void* data, std::size_t size) override { return file_.Write(at, data, size); }
+  FileReplaceResult Commit() override { return file_.Commit(); }
+  std::string Reason() const override { return file_.Reason(); }
+  bool NoRoom() const override { return file_.NoRoom(); }
+
+ private:
+  const std::string& path_;
+  FileReplacement file_;
+};
+
+// No file: the top-left part of the BMP, as the match background would read it from the file
+// (LoadBmpFile), kept as a picture.
+class BmpPicture final : public BmpOutput {
+ public:
+  BmpPicture(int maxWidth, int maxHeight) : maxWidth_(maxWidth), maxHeight_(maxHeight) {}
+  FileReplaceResult Begin(const BmpLayout& bmp) override {
+    bmp_ = bmp;
+    picture_.Width = static_cast<int>(std::min<unsigned>(bmp.width, static_cast<unsigned>(maxWidth_)));
+    picture_.Height = static_cast<int>(std::min<unsigned>(bmp.height, static_cast<unsigned>(maxHeight_)));
+    keptRow_ = std::size_t(picture_.Width) * bmp.pixelSize;
+    rows_.assign(keptRow_ * std::size_t(picture_.Height), 0);
+    return FileReplaceResult::kDone;
+  }
+  bool Write(uint64_t at, const void* data, std::size_t size) override {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (at < kHeadersSize) return true;  // the headers: known already
+    if (at < bmp_.offset) {              // the colour table
+      std::memcpy(table_, bytes, std::min(size, sizeof table_));
+      return true;
+    }
+    const uint64_t firstRow = (at - bmp_.offset) / bmp_.rowSize;  // counted from the bottom
+    for (uint64_t k = 0; k < size / bmp_.rowSize; ++k) {
+      const uint64_t y = bmp_.height - 1 - (firstRow + k);  // counted from the top
+      if (y < uint64_t(picture_.Height)) std::memcpy(&rows_[std::size_t(y) * keptRow_], bytes + k * bmp_.rowSize, keptRow_);
+    }
+    return true;
+  }
+  FileReplaceResult Commit() override {
+    picture_.Rgb.resize(std::size_t(picture_.Width) * std::size_t(picture_.Height) * 3);
+    for (std::size_t i = 0, pixels = picture_.Rgb.size() / 3; i < pixels; ++i) {
+      const unsigned char* bgr = bmp_.palette ? &table_[std::size_t(rows_[i]) * 4] : &rows_[i * 3];
+      picture_.Rgb[i * 3] = bgr[2];
+      picture_.Rgb[i * 3 + 1] = bgr[1];
+      picture_.Rgb[i * 3 + 2] = bgr[0];
+    }
+    return FileReplaceResult::kDone;
+  }
+  Picture Take() { return std::move(picture_); }
+
+ private:
+  int maxWidth_, maxHeight_;
+  BmpLayout bmp_{};
+  std::size_t keptRow_ = 0;
+  std::vector<unsigned char> rows_;  // the kept part of each kept row, top row first
+  unsigned char table_[kColourTableSize] = {};
+  Picture picture_;
+};
+
 // Everything the conversion holds lives here, outside the routine that sets the jump point, so a
 // jump skips no destructor and leaves nothing stale that is read after it.
 struct Conversion {
@@ -112,7 +216,7 @@ struct Conversion {
   ErrorManager err;
   FileSource source;
   ScanWatch watch;
-  FileReplacement bmp;                // dropped, leaving the old file, unless committed
+  BmpOutput* bmp = nullptr;
   std::vector<unsigned char> batch;   // rows on their way to the file
   std::vector<JSAMPROW> rows;
   Conversion() {
@@ -222,32 +326,6 @@ void ReadHeader(Conversion& conv, const ReadableFile& jpeg) {
   jpeg_read_header(cinfo, TRUE);
 }
 
-// The BMP that the picture becomes.
-struct BmpLayout {
-  unsigned width, height;
-  int components;
-  bool palette;
-  unsigned pixelSize;   // bytes
-  uint64_t rowSize;     // with its padding
-  uint64_t pixelBytes;  // all rows
-  std::size_t offset;   // of the rows
-  uint64_t fileSize;
-};
-
-BmpLayout LayoutOf(const jpeg_decompress_struct& cinfo, bool lowColourScreen) {
-  BmpLayout b{};
-  b.width = cinfo.image_width;
-  b.height = cinfo.image_height;
-  b.components = cinfo.num_components;
-  b.palette = b.components == 1 || lowColourScreen;
-  b.pixelSize = b.palette ? 1 : 3;
-  b.rowSize = (uint64_t{b.width} * b.pixelSize + 3) / 4 * 4;
-  b.pixelBytes = b.rowSize * b.height;
-  b.offset = kHeadersSize + (b.palette ? kColourTableSize : 0);
-  b.fileSize = b.offset + b.pixelBytes;
-  return b;
-}
-
 // What the picture may cost is settled from its header, before anything large is allocated: the
 // refusal, if any.
 std::optional<DecodeOutcome> Refusal(jpeg_decompress_struct& cinfo, const BmpLayout& b, uint64_t jpegSize) {
@@ -307,7 +385,7 @@ bool WriteRows(Conversion& conv, const BmpLayout& b) {
       done += jpeg_read_scanlines(cinfo, conv.rows.data() + done, count - done);
     }
     const uint64_t at = b.offset + uint64_t{b.height - first - count} * b.rowSize;
-    if (!conv.bmp.Write(at, conv.batch.data(), std::size_t(count) * stride)) return false;
+    if (!conv.bmp->Write(at, conv.batch.data(), std::size_t(count) * stride)) return false;
   }
   return true;
 }
@@ -327,7 +405,7 @@ void MakeColourTable(const jpeg_decompress_struct& cinfo, int components, unsign
   }
 }
 
-DecodeOutcome Decode(Conversion& conv, const ReadableFile& jpeg, const std::string& bmpPath, bool lowColourScreen) {
+DecodeOutcome Decode(Conversion& conv, const ReadableFile& jpeg, bool lowColourScreen) {
   jpeg_decompress_struct* cinfo = &conv.cinfo;
   cinfo->err = jpeg_std_error(&conv.err.pub);
   conv.err.pub.error_exit = StopDecoding;
@@ -345,36 +423,50 @@ DecodeOutcome Decode(Conversion& conv, const ReadableFile& jpeg, const std::stri
 
   // The new file: headers first, then the rows, then the colour table.
   const auto fileFailed = [&](FileReplaceResult result) {
-    return DecodeOutcome{FromReplace(result), 0, b.width, b.height, conv.bmp.Reason(), conv.bmp.NoRoom()};
+    return DecodeOutcome{FromReplace(result), 0, b.width, b.height, conv.bmp->Reason(), conv.bmp->NoRoom()};
   };
-  if (const FileReplaceResult begun = conv.bmp.Begin(bmpPath, b.fileSize, FileKind::kMadeAgain);
+  if (const FileReplaceResult begun = conv.bmp->Begin(b);
       begun != FileReplaceResult::kDone) {
     return fileFailed(begun);
   }
   unsigned char headers[kHeadersSize];
   WriteHeaders(headers, b.width, b.height, b.palette, static_cast<uint32_t>(b.pixelBytes));
-  if (!conv.bmp.Write(0, headers, sizeof headers) || !WriteRows(conv, b)) return fileFailed(FileReplaceResult::kWriteFailed);
+  if (!conv.bmp->Write(0, headers, sizeof headers) || !WriteRows(conv, b)) return fileFailed(FileReplaceResult::kWriteFailed);
   if (b.palette) {
     unsigned char table[kColourTableSize] = {};
     MakeColourTable(*cinfo, b.components, table);
-    if (!conv.bmp.Write(kHeadersSize, table, sizeof table)) return fileFailed(FileReplaceResult::kWriteFailed);
+    if (!conv.bmp->Write(kHeadersSize, table, sizeof table)) return fileFailed(FileReplaceResult::kWriteFailed);
   }
   jpeg_finish_decompress(cinfo);
-  return fileFailed(conv.bmp.Commit());
+  return fileFailed(conv.bmp->Commit());
 }
 
 }  // namespace
 
-void ConvertWallpaper(TForm1& Form1) {
-  ConvertJpegToBmp(Form1.Files.Wallpaper, Form1.Files.Converted, Form1.DesktopBitsPerPixel <= 8);
+std::optional<Picture> ConvertWallpaper(TForm1& Form1, int maxWidth, int maxHeight) {
+  const GameFiles& files = Form1.Files;
+  const bool lowColourScreen = Form1.DesktopBitsPerPixel <= 8;
+  if (files.ConvertedRefusal.empty()) {
+    try {
+      ConvertJpegToBmp(files.Wallpaper, files.Converted, lowColourScreen);
+      return std::nullopt;
+    } catch (const WallpaperNotCreated&) {
+      if (!files.Installed) throw;  // a read-only home: shown without the file
+    }
+  } else if (files.ConvertedRefusal != kUnknownHome) {
+    // Said, and the game goes on.
+    Form1.Application.ShowMessageText(Format("Cannot create file %s", files.Converted.c_str()), files.ConvertedRefusal);
+  }
+  return ConvertJpegToPicture(files.Wallpaper, lowColourScreen, maxWidth, maxHeight);
 }
 
 namespace {
 
-DecodeOutcome DecodeInto(const ReadableFile& jpeg, const std::string& bmpPath, bool lowColourScreen) {
+DecodeOutcome DecodeInto(BmpOutput& bmp, const ReadableFile& jpeg, bool lowColourScreen) {
   try {
     auto conversion = std::make_unique<Conversion>();
-    return Decode(*conversion, jpeg, bmpPath, lowColourScreen);
+    conversion->bmp = &bmp;
+    return Decode(*conversion, jpeg, lowColourScreen);
   } catch (const std::bad_alloc&) {
     return {DecodeResult::kOutOfMemory};
   }  // the decoder's memory is given back, and an unfinished BMP file removed, here
@@ -382,15 +474,11 @@ DecodeOutcome DecodeInto(const ReadableFile& jpeg, const std::string& bmpPath, b
 
 }  // namespace
 
-void ConvertJpegToBmp(const std::string& jpgPath, const std::string& bmpPath, bool lowColourScreen) {
-  ReadableFile jpeg;
-  if (jpeg.Open(jpgPath) != FileReadResult::kRead) {
-    throw PlatformError(Format("Cannot open file %s", jpgPath.c_str()), jpeg.Reason());
-  }
-  DecodeOutcome outcome = DecodeInto(jpeg, bmpPath, lowColourScreen);
-  // Room for one wallpaper only: the old one goes (the picture it came from stays), and the
-  // conversion is tried once more.
-  if (outcome.noRoom && RemoveFile(bmpPath)) outcome = DecodeInto(jpeg, bmpPath, lowColourScreen);
+namespace {
+
+// The picture's messages, but for the file's.
+void ThrowUnlessDone(const DecodeOutcome& outcome, const std::string& jpgPath, const ReadableFile& jpeg,
+                     const std::string& bmpPath) {
   switch (outcome.result) {
     case DecodeResult::kDone:
       return;
@@ -409,10 +497,40 @@ void ConvertJpegToBmp(const std::string& jpgPath, const std::string& bmpPath, bo
     case DecodeResult::kOutOfMemory:
       throw PlatformError("Out of memory");
     case DecodeResult::kCannotCreate:
-      throw PlatformError(Format("Cannot create file %s", bmpPath.c_str()), outcome.reason);
+      throw WallpaperNotCreated(Format("Cannot create file %s", bmpPath.c_str()), outcome.reason);
     case DecodeResult::kWriteFailed:
       throw PlatformError("Stream write error", outcome.reason);
   }
+}
+
+void OpenPicture(ReadableFile& jpeg, const std::string& jpgPath) {
+  if (jpeg.Open(jpgPath) != FileReadResult::kRead) {
+    throw PlatformError(Format("Cannot open file %s", jpgPath.c_str()), jpeg.Reason());
+  }
+}
+
+}  // namespace
+
+void ConvertJpegToBmp(const std::string& jpgPath, const std::string& bmpPath, bool lowColourScreen) {
+  ReadableFile jpeg;
+  OpenPicture(jpeg, jpgPath);
+  BmpFile bmp(bmpPath);
+  DecodeOutcome outcome = DecodeInto(bmp, jpeg, lowColourScreen);
+  // Room for one wallpaper only: the old one goes (the picture it came from stays), and the
+  // conversion is tried once more.
+  if (outcome.noRoom && RemoveFile(bmpPath)) {
+    BmpFile again(bmpPath);
+    outcome = DecodeInto(again, jpeg, lowColourScreen);
+  }
+  ThrowUnlessDone(outcome, jpgPath, jpeg, bmpPath);
+}
+
+Picture ConvertJpegToPicture(const std::string& jpgPath, bool lowColourScreen, int maxWidth, int maxHeight) {
+  ReadableFile jpeg;
+  OpenPicture(jpeg, jpgPath);
+  BmpPicture bmp(maxWidth, maxHeight);
+  ThrowUnlessDone(DecodeInto(bmp, jpeg, lowColourScreen), jpgPath, jpeg, "");
+  return bmp.Take();
 }
 
 }  // namespace brastelon

@@ -16,6 +16,7 @@
 #include "platform/program_folder.h"
 #include "platform/sound.h"
 #include "settings/GameFiles.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
   WhenDisplayIsLost([&] {
     Application.ShowDialog = nullptr;  // there is no screen left to show one on
     if (started && Form1) Form1->Close();
-    Application.ShowMessageText("The connection to the display was lost");
+    Application.ShowMessageText(messages::kDisplayLost);
   });
   try {
     // Where the settings and the wallpaper lie, decided once (a program that cannot find its own

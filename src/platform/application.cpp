@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/program_folder.h"
 #include "platform/sdl_video.h"
+#include "platform/messages.h"
 
 namespace brastelon {
 
@@ -40,7 +41,7 @@ std::string TApplication::DialogCaption() const {
 
 void TApplication::ShowException(const std::exception& e) {
   // The player is told what ran short, never a library's own words for it.
-  if (dynamic_cast<const std::bad_alloc*>(&e)) return ShowMessageText("Out of memory");
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return ShowMessageText(messages::kOutOfMemory);
   const auto* platform = dynamic_cast<const PlatformError*>(&e);
   ShowMessageText(e.what(), platform ? platform->Reason() : std::string());
 }

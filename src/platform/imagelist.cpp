@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/names.h"
+#include "platform/messages.h"
 
 namespace brastelon {
 
@@ -35,7 +36,7 @@ TPictureCollectionItem& TPictureCollection::Add(std::string name) {
 
 TPictureCollectionItem& TPictureCollection::Find(std::string_view name) const {
   if (TPictureCollectionItem* item = FindByName(items_, name)) return *item;
-  throw PlatformError(Format("Image '%s' not found", std::string(name).c_str()));
+  throw PlatformError(Format(messages::kImageNotFound, std::string(name).c_str()));
 }
 
 void TDXImageList::MakeSurfaces() {

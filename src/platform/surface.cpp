@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/pixel_rows.h"
+#include "platform/messages.h"
 
 namespace brastelon {
 
@@ -78,7 +79,7 @@ void ShortcutMissed(const char* assumed, int x, int y, uint16_t shows, uint16_t 
 
 Surface::Surface(int width, int height) {
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 16, SDL_PIXELFORMAT_RGB565);
-  if (!surface_) throw PlatformError(Format("%s cannot be made", "Surface"));
+  if (!surface_) throw PlatformError(messages::kNoSurface);
   id_ = ++surfacesMade;
   tilesAcross_ = (Width() + kTileWidth - 1) / kTileWidth;
   tilesDown_ = (Height() + kTileHeight - 1) / kTileHeight;

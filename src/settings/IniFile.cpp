@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/names.h"
+#include "platform/messages.h"
 
 namespace brastelon {
 
@@ -226,7 +227,7 @@ void TIniFile::UpdateFile() {
   if (changes_.empty()) return;
   Load();
   // Rewriting a file we cannot read would lose what it holds.
-  if (!readable_) throw PlatformError(Format("Unable to write to %s", fileName_.c_str()), readReason_);
+  if (!readable_) throw PlatformError(Format(messages::kUnableToWrite, fileName_.c_str()), readReason_);
 
   // What goes where: a new value in place of an old one, new entries after the last line of
   // their section, new sections at the end, each in the order first written.
@@ -282,7 +283,7 @@ void TIniFile::UpdateFile() {
 
   std::string reason;
   if (ReplaceFileWhole(fileName_, pieces, FileKind::kKept, reason) != FileReplaceResult::kDone) {
-    throw PlatformError(Format("Unable to write to %s", fileName_.c_str()), reason);
+    throw PlatformError(Format(messages::kUnableToWrite, fileName_.c_str()), reason);
   }
   // The file now holds the changes; a later read takes them from it.
   changes_.clear();

@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 #include "platform/errors.h"
 #include "settings/IniFile.h"
+#include "platform/messages.h"
 
 namespace brastelon {
 
@@ -35,7 +36,7 @@ void LoadSettings(TForm1& Form1) {
 void SaveSettings(TForm1& Form1) {
   GameState& S = Form1.State;
   if (!Form1.Files.SettingsRefusal.empty()) {
-    throw PlatformError(Format("Unable to write to %s", Form1.Files.Settings.c_str()), Form1.Files.SettingsRefusal);
+    throw PlatformError(Format(messages::kUnableToWrite, Form1.Files.Settings.c_str()), Form1.Files.SettingsRefusal);
   }
   TIniFile Ini = SettingsFile(Form1);
   Ini.WriteInteger("options", "resolution", S.Resolution);

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/picture.h"
 #include "settings/GameFiles.h"
+#include "platform/messages.h"
 
 namespace brastelon {
 namespace {
@@ -455,7 +456,7 @@ std::optional<Picture> ConvertWallpaper(TForm1& Form1, int maxWidth, int maxHeig
     }
   } else if (files.ConvertedRefusal != kUnknownHome) {
     // Said, and the game goes on.
-    Form1.Application.ShowMessageText(Format("Cannot create file %s", files.Converted.c_str()), files.ConvertedRefusal);
+    Form1.Application.ShowMessageText(Format(messages::kCannotCreateFile, files.Converted.c_str()), files.ConvertedRefusal);
   }
   return ConvertJpegToPicture(files.Wallpaper, lowColourScreen, maxWidth, maxHeight);
 }
@@ -483,29 +484,29 @@ void ThrowUnlessDone(const DecodeOutcome& outcome, const std::string& jpgPath, c
     case DecodeResult::kDone:
       return;
     case DecodeResult::kCannotOpen:
-      throw PlatformError(Format("Cannot open file %s", jpgPath.c_str()), jpeg.Reason());
+      throw PlatformError(Format(messages::kCannotOpenFile, jpgPath.c_str()), jpeg.Reason());
     case DecodeResult::kJpegError:
-      throw PlatformError(Format("JPEG error #%d", outcome.code));
+      throw PlatformError(Format(messages::kJpegError, outcome.code));
     case DecodeResult::kUnsupported:
-      throw PlatformError(Format("Unsupported JPEG picture (%d colour components)", outcome.code));
+      throw PlatformError(Format(messages::kUnsupportedJpeg, outcome.code));
     case DecodeResult::kTooLarge:
-      throw PlatformError(Format("JPEG picture too large (%ux%u)", outcome.width, outcome.height));
+      throw PlatformError(Format(messages::kJpegTooLarge, outcome.width, outcome.height));
     case DecodeResult::kTooShort:
-      throw PlatformError(Format("JPEG file too short for a %ux%u picture", outcome.width, outcome.height));
+      throw PlatformError(Format(messages::kJpegTooShort, outcome.width, outcome.height));
     case DecodeResult::kTooManyScans:
-      throw PlatformError(Format("JPEG picture has more than %d scans", kMaxScans));
+      throw PlatformError(Format(messages::kTooManyScans, kMaxScans));
     case DecodeResult::kOutOfMemory:
-      throw PlatformError("Out of memory");
+      throw PlatformError(messages::kOutOfMemory);
     case DecodeResult::kCannotCreate:
-      throw WallpaperNotCreated(Format("Cannot create file %s", bmpPath.c_str()), outcome.reason);
+      throw WallpaperNotCreated(Format(messages::kCannotCreateFile, bmpPath.c_str()), outcome.reason);
     case DecodeResult::kWriteFailed:
-      throw PlatformError("Stream write error", outcome.reason);
+      throw PlatformError(messages::kStreamWriteError, outcome.reason);
   }
 }
 
 void OpenPicture(ReadableFile& jpeg, const std::string& jpgPath) {
   if (jpeg.Open(jpgPath) != FileReadResult::kRead) {
-    throw PlatformError(Format("Cannot open file %s", jpgPath.c_str()), jpeg.Reason());
+    throw PlatformError(Format(messages::kCannotOpenFile, jpgPath.c_str()), jpeg.Reason());
   }
 }
 

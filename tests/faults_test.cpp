@@ -386,6 +386,63 @@ TEST(DiskFull, AFullFileSystemSaysWhyKeepsTheOldSettingsAndLeavesNoTemporary) {
   }
 }
 
+// A read-only file system and a folder removed while the game runs: each file's message with the
+// system's reason, and nothing changed.
+TEST(FileSystemFaults, AReadOnlyFileSystemOrARemovedFolderSaysWhy) {
+  TempFolder outside;
+  testing::WriteJpeg(outside / "wallpaper.jpg", 64, 48, [](int x, int y) { return testing::Rgb{uint8_t(x), uint8_t(y), 9}; });
+  const std::string folder = outside / "game";
+  std::filesystem::create_directory(folder);
+  const auto saveSettings = [](const std::string& path) {
+    TIniFile ini(path);
+    ini.WriteInteger("options", "resolution", 0);
+    ini.UpdateFile();
+  };
+  const auto convert = [&](const std::string& path) { ConvertJpegToBmp(outside / "wallpaper.jpg", path, false); };
+  struct Case {
+    const char* name;
+    bool readOnly;  // else the folder is removed
+    std::function<void(const std::string& path)> write;
+    std::string message;  // with <path> for the file's path
+  };
+  const Case cases[] = {
+      {"Config.ini", true, saveSettings, "Unable to write to <path>. (Read-only file system)"},
+      {"wallpaper.bmp", true, convert, "Cannot create file <path>. (Read-only file system)"},
+      {"Config.ini", false, saveSettings, "Unable to write to <path>. (No such file or directory)"},
+      {"wallpaper.bmp", false, convert, "Cannot create file <path>. (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << (c.readOnly ? " on a read-only file system" : " in a removed folder"));
+    const std::string old = "old content\r\n";
+    const std::string path = (c.readOnly ? folder : folder + "/removed") + "/" + c.name;
+    const auto message = MessageInChild(false, [&] {
+      std::string said;
+      if (c.readOnly) {
+        if (!MountTinyFileSystem(folder, 64)) throw PlatformError("no file system of our own");
+        WriteFile(path, old);
+        if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+          throw PlatformError("no read-only file system");
+        }
+      }
+      try {
+        c.write(path);
+      } catch (const PlatformError& e) {
+        said = ErrorDialogText(e.what(), e.Reason());
+      }
+      if (c.readOnly && ReadFile(path) != old) said += " / the old file changed";
+      if (FolderNames(folder) != (c.readOnly ? std::vector<std::string>{c.name} : std::vector<std::string>{})) {
+        said += " / other files in the folder";
+      }
+      throw PlatformError(said);
+    });
+    ASSERT_TRUE(message);
+    if (message->rfind("no ", 0) == 0) GTEST_SKIP() << *message << " can be mounted here";
+    std::string expected = c.message;
+    expected.replace(expected.find("<path>"), 6, path);
+    EXPECT_EQ(*message, expected);
+  }
+}
+
 // Room for one wallpaper.bmp but not two: every start converts the picture again, in the room
 // the old one leaves.
 TEST(DiskFull, RoomForOneWallpaperIsEnoughForEveryStart) {

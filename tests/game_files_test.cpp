@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/components/bmp.h"
 #include "settings/GameFiles.h"
 #include "settings/Wallpaper.h"
 #include "support/child.h"
@@ -419,7 +420,7 @@ TEST(InstalledGame, FoldersNotThePlayersAloneAreNotUsedAndSaySo) {
     ASSERT_TRUE(g.Started) << (g.Dialogs.empty() ? "" : g.Dialogs[0]);
     EXPECT_EQ(Background(g).substr(0, 5), "40x30") << "the sample picture, shown without a file";
     g.Form->Close();
-    EXPECT_FALSE(g.Form->CloseSaved());
+    EXPECT_FALSE(g.Form->EndedWell());
     std::string cacheReason = c.reason, configReason = c.reason;
     cacheReason.replace(cacheReason.find('F'), 1, cacheFolder);
     configReason.replace(configReason.find('F'), 1, configFolder);

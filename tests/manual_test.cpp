@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 namespace {

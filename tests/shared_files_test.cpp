@@ -21,9 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/application.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/base/errors.h"
+#include "platform/system/application.h"
+#include "platform/files/files.h"
 #include "settings/IniFile.h"
 #include "settings/Wallpaper.h"
 #include "support/child.h"

@@ -21,9 +21,10 @@
 #include <jpeglib.h>
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "support/child.h"
-#include "platform/picture.h"
+#include "platform/components/bmp.h"
+#include "platform/drawing/picture.h"
 #include "settings/Wallpaper.h"
 
 namespace brastelon {

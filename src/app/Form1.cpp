@@ -2,7 +2,9 @@
 
 #include "app/FormDescription.h"
 #include "match/MatchFrame.h"
-#include "platform/files.h"
+#include "platform/base/errors.h"
+#include "platform/base/messages.h"
+#include "platform/files/files.h"
 #include "menus/Menus.h"
 #include "settings/Settings.h"
 #include "settings/Wallpaper.h"
@@ -58,7 +60,13 @@ bool TForm1::Load(uint32_t nowMs) {
 void TForm1::FormCreate() {
   GameState& S = State;
   // 1. The player's picture becomes wallpaper.bmp (or, where there can be none, the background).
-  std::optional<Picture> background = ConvertWallpaper(*this, kLargestDisplayWidth, kLargestDisplayHeight);
+  // The 8-bit colour picture is for a screen that ran at 256 colours or fewer when the program
+  // started. A folder refused for the conversion is said, and the start goes on.
+  if (!Files.ConvertedRefusal.empty() && Files.ConvertedRefusal != kUnknownHome) {
+    Application.ShowMessageText(Format(messages::kCannotCreateFile, Files.Converted.c_str()), Files.ConvertedRefusal);
+  }
+  std::optional<Picture> background =
+      ConvertWallpaper(Files, DesktopBitsPerPixel <= 8, kLargestDisplayWidth, kLargestDisplayHeight);
   // 2. The title names the program and captions its dialogs.
   Application.Title = "Brastelon";
   // 3. The match background, before the display turns pictures into surfaces. It is drawn
@@ -119,6 +127,12 @@ void TForm1::TimerTimer(int /*lagCount*/) {
   }
   // 4.
   DXDraw1.Flip();
+  // 5. A match played from elsewhere is over once the screen leaves it.
+  if (Driver && S.GameScreen != kMatchScreen) {
+    MatchDriver* driver = Driver;
+    Driver = nullptr;
+    driver->Left(*this);
+  }
 }
 
 void TForm1::DXDraw1Click() { MenuClick(*this); }
@@ -146,6 +160,13 @@ void TForm1::DispatchClick() {
   } catch (const std::exception& e) {
     Application.ShowException(e);
   }
+}
+
+void TForm1::DispatchWindowError(const std::exception& e) {
+  if (closed_) return;  // shown once: the loop ends with this close
+  windowFailed_ = true;
+  Application.ShowException(e);
+  Close();
 }
 
 bool TForm1::DispatchClose() {

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/names.h"
-#include "platform/messages.h"
+#include "platform/base/errors.h"
+#include "platform/files/files.h"
+#include "platform/base/names.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 

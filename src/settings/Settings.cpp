@@ -1,9 +1,9 @@
 #include "settings/Settings.h"
 
 #include "app/Form1.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "settings/IniFile.h"
-#include "platform/messages.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 

@@ -15,12 +15,11 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "app/Form1.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/picture.h"
+#include "platform/base/errors.h"
+#include "platform/files/files.h"
+#include "platform/drawing/picture.h"
 #include "settings/GameFiles.h"
-#include "platform/messages.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 namespace {
@@ -444,9 +443,7 @@ DecodeOutcome Decode(Conversion& conv, const ReadableFile& jpeg, bool lowColourS
 
 }  // namespace
 
-std::optional<Picture> ConvertWallpaper(TForm1& Form1, int maxWidth, int maxHeight) {
-  const GameFiles& files = Form1.Files;
-  const bool lowColourScreen = Form1.DesktopBitsPerPixel <= 8;
+std::optional<Picture> ConvertWallpaper(const GameFiles& files, bool lowColourScreen, int maxWidth, int maxHeight) {
   if (files.ConvertedRefusal.empty()) {
     try {
       ConvertJpegToBmp(files.Wallpaper, files.Converted, lowColourScreen);
@@ -454,9 +451,6 @@ std::optional<Picture> ConvertWallpaper(TForm1& Form1, int maxWidth, int maxHeig
     } catch (const WallpaperNotCreated&) {
       if (!files.Installed) throw;  // a read-only home: shown without the file
     }
-  } else if (files.ConvertedRefusal != kUnknownHome) {
-    // Said, and the game goes on.
-    Form1.Application.ShowMessageText(Format(messages::kCannotCreateFile, files.Converted.c_str()), files.ConvertedRefusal);
   }
   return ConvertJpegToPicture(files.Wallpaper, lowColourScreen, maxWidth, maxHeight);
 }

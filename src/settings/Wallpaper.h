@@ -3,20 +3,20 @@
 #include <optional>
 #include <string>
 
-#include "platform/errors.h"
-#include "platform/picture.h"
+#include "platform/base/errors.h"
+#include "platform/drawing/picture.h"
 
 namespace brastelon {
 
-class TForm1;
+struct GameFiles;
 
 // Converts the wallpaper.jpg that the game shows into its wallpaper.bmp, both where the game
 // keeps them (GameFiles), as below; the 8-bit colour picture is for a screen that ran at 256
 // colours or fewer when the program started. An installed copy whose wallpaper.bmp cannot be
-// made (a read-only home, a folder refused: the latter said in a dialog, the game going on)
-// converts the picture without the file: the result is then the match background, the top-left
-// maxWidth x maxHeight of what the file would have held; nullopt when the file was written.
-std::optional<Picture> ConvertWallpaper(TForm1& Form1, int maxWidth, int maxHeight);
+// made (a read-only home, a folder refused, which its caller says) converts the picture without
+// the file: the result is then the match background, the top-left maxWidth x maxHeight of what
+// the file would have held; nullopt when the file was written.
+std::optional<Picture> ConvertWallpaper(const GameFiles& files, bool lowColourScreen, int maxWidth, int maxHeight);
 
 // The error of a wallpaper.bmp that cannot be created.
 class WallpaperNotCreated : public PlatformError {

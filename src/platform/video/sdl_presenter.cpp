@@ -11,6 +11,7 @@
 #include "platform/video/sdl_framebuffer.h"
 #include "platform/video/sdl_video.h"
 #include "platform/video/sdl_window.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 
@@ -24,7 +25,7 @@ SdlPresenter::~SdlPresenter() {
 void SdlPresenter::Acquire() {
   if (!StartVideo()) {
     std::fprintf(stderr, "Brastelon: no display: %s\n", SDL_GetError());
-    throw PlatformError(Format("%s cannot be initialized", "DirectDraw"));
+    throw PlatformError(messages::kNoDisplay);
   }
 }
 
@@ -56,7 +57,7 @@ void SdlPresenter::SetMode(DisplayMode mode) {
     SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);
     if (!framebuffer) {
       std::fprintf(stderr, "Brastelon: %s\n", SDL_GetError());
-      throw PlatformError(Format("%s cannot be made", "Primary Surface"));
+      throw PlatformError(messages::kNoPrimarySurface);
     }
     // A framebuffer of a layout the scaler cannot fill goes through SDL's software renderer.
     if (!TargetFormatFor(framebuffer->format, format)) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -67,7 +68,7 @@ void SdlPresenter::SetMode(DisplayMode mode) {
                                  mode.Height);
     if (!texture_ || SDL_RenderSetLogicalSize(renderer_, mode.Width, mode.Height) != 0) {
       std::fprintf(stderr, "Brastelon: %s\n", SDL_GetError());
-      throw PlatformError(Format("%s cannot be made", "Primary Surface"));
+      throw PlatformError(messages::kNoPrimarySurface);
     }
   }
   mode_ = mode;

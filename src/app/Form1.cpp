@@ -2,7 +2,7 @@
 
 #include "app/FormDescription.h"
 #include "match/MatchFrame.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "menus/Menus.h"
 #include "settings/Settings.h"
 #include "settings/Wallpaper.h"
@@ -57,7 +57,8 @@ bool TForm1::Load(uint32_t nowMs) {
 void TForm1::FormCreate() {
   GameState& S = State;
   // 1. The player's picture becomes wallpaper.bmp.
-  ConvertWallpaper(*this);
+  // The 8-bit colour picture is for a screen that ran at 256 colours or fewer when the program started.
+  ConvertJpegToBmp(Files.Wallpaper, Files.Converted, DesktopBitsPerPixel <= 8);
   // 2. The title names the program and captions its dialogs.
   Application.Title = "Brastelon";
   // 3. The match background, before the display turns pictures into surfaces. It is drawn
@@ -114,6 +115,12 @@ void TForm1::TimerTimer(int /*lagCount*/) {
   }
   // 4.
   DXDraw1.Flip();
+  // 5. A match played from elsewhere is over once the screen leaves it.
+  if (Driver && S.GameScreen != kMatchScreen) {
+    MatchDriver* driver = Driver;
+    Driver = nullptr;
+    driver->Left(*this);
+  }
 }
 
 void TForm1::DXDraw1Click() { MenuClick(*this); }
@@ -141,6 +148,13 @@ void TForm1::DispatchClick() {
   } catch (const std::exception& e) {
     Application.ShowException(e);
   }
+}
+
+void TForm1::DispatchWindowError(const std::exception& e) {
+  if (closed_) return;  // shown once: the loop ends with this close
+  windowFailed_ = true;
+  Application.ShowException(e);
+  Close();
 }
 
 bool TForm1::DispatchClose() {

@@ -182,6 +182,8 @@ bool SdlPresenter::Active() {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
+double SdlPresenter::FrameDue() { return window_ ? pacer_.FrameDue() : 0; }
+
 bool SdlPresenter::TakeLost() { return std::exchange(lost_, false); }
 
 TPoint SdlPresenter::CursorPos() {

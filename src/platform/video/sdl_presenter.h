@@ -39,6 +39,10 @@ class SdlPresenter final : public Presenter {
   // The window losing the screen or being shown again, and the renderer losing its pictures.
   void HandleEvent(const SDL_Event& e);
 
+  // When the next frame should start, on the monotonic clock: late enough to
+  // read the input just before its retrace, with the margin its cost needs.
+  double FrameDue();
+
   // Where a point of a window lies in the picture, in picture pixels
   // (fractional, beyond the picture's edges in the bars beside it), and
   // whether it lies on the picture; none for a point of another window.

@@ -105,6 +105,11 @@ GameWindow MakeGameWindow() {
     return game;
   }
   SetIcon(game.Window);
+  // The rate of the display the window is on (the pacer measures the real one where presents wait).
+  SDL_DisplayMode shown{};
+  const int display = SDL_GetWindowDisplayIndex(game.Window);
+  if (display >= 0 && SDL_GetDesktopDisplayMode(display, &shown) == 0 && shown.refresh_rate > 0)
+    game.RefreshHz = shown.refresh_rate;
   if (x11) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* d = nullptr;

@@ -40,7 +40,7 @@ bool WindowForOpenGl(const VideoFacts& facts, Drawing drawing);
 struct GameWindow {
   SDL_Window* Window = nullptr;
   SDL_Renderer* Renderer = nullptr;  // null when the picture goes into the framebuffer
-  int RefreshHz = 0;                 // the desktop's, 0 when unknown
+  int RefreshHz = 0;                 // the window's display's, as its mode reports it; 0 when unknown
 };
 
 // The game's window: borderless full screen at the desktop's size and at 0,0

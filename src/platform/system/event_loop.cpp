@@ -83,6 +83,7 @@ Presenter& SdlPlatform::GetPresenter() { return impl_->presenter; }
 InputSource& SdlPlatform::GetInput() { return impl_->input; }
 uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
 int SdlPlatform::DesktopBitsPerPixel() { return brastelon::DesktopBitsPerPixel(); }
+void SdlPlatform::PlayInAWindow() { impl_->presenter.PlayInAWindow(); }
 
 // Every event goes to the presenter and to the input first; a close request
 // and a click on the picture (ClickRule) then go to the game.

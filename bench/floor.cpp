@@ -57,15 +57,15 @@ int main(int argc, char** argv) {
   std::vector<Uint16> picture(800 * 600);
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x) picture[std::size_t(y * 800 + x)] = Uint16(((x >> 3) << 11) | ((y >> 4) << 5) | 8);
-  std::vector<Uint8> frame(800 * 600 * SDL_BYTESPERPIXEL(format));
-  SDL_ConvertPixels(800, 600, SDL_PIXELFORMAT_RGB565, picture.data(), 1600, format, frame.data(),
-                    800 * SDL_BYTESPERPIXEL(format));
+  const int pitch = 800 * int(SDL_BYTESPERPIXEL(format));
+  std::vector<Uint8> frame(std::size_t(pitch) * 600);
+  SDL_ConvertPixels(800, 600, SDL_PIXELFORMAT_RGB565, picture.data(), 1600, format, frame.data(), pitch);
   const double start = Now(), period = 1.0 / 60;
   for (long n = 1;; ++n) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
       if (e.type == SDL_QUIT) return 0;
-    SDL_UpdateTexture(texture, nullptr, frame.data(), 800 * SDL_BYTESPERPIXEL(format));
+    SDL_UpdateTexture(texture, nullptr, frame.data(), pitch);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);

@@ -137,7 +137,7 @@ struct Start {
 // A file by its size and its last 200 bytes (the whole of a small one), anything else by its
 // kind; read without holding a large file in memory.
 std::string Describe(const std::string& path) {
-  const std::string kind = Kind(path);
+  std::string kind = Kind(path);
   if (kind != "file") return kind;
   const auto size = std::filesystem::file_size(path);
   std::ifstream in(path, std::ios::binary);

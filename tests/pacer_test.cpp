@@ -44,7 +44,7 @@ PresentFn WaitsForRetrace(double hz, double phase) {
     return c.T;
   };
 }
-PresentFn Copies(std::function<double(int)> seconds) {
+PresentFn Copies(const std::function<double(int)>& seconds) {
   return [=](FakeClock& c, int frame) {
     const double start = c.T;
     c.T += seconds(frame);

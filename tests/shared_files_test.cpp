@@ -218,7 +218,7 @@ TEST(SharedFolder, ALinkIsFollowedOnlyWhenThePlayerOrTheFolderOwnerMadeIt) {
       said = RunInChild(
                  [&] {
                    TIniFile ini(link);
-                   const std::string read = ini.ReadString("options", "resolution", "none");
+                   std::string read = ini.ReadString("options", "resolution", "none");
                    ini.WriteInteger("options", "resolution", 0);
                    try {
                      ini.UpdateFile();

@@ -1,14 +1,14 @@
-// Brastelon: the entry point. Answers --help and --version; otherwise decides
-// where the game's files lie, initialises the application, creates the form and
-// runs the message loop until the form closes.
+// Brastelon: the entry point. Reads the command line and answers --help and --version; otherwise
+// decides where the game's files lie, initialises the application, creates the form and runs the
+// message loop until the form closes.
 //
 // Exit status: 0 when the game closed with its settings saved; 1 when the start-up failed, the
 // settings could not be saved at the close, or the display went away (the settings are saved
-// first).
+// first); 2 when the command line was not understood (the usage goes to standard error).
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
+#include "app/CommandLine.h"
 #include "app/Form1.h"
 #include "platform/application.h"
 #include "platform/close_requests.h"
@@ -30,18 +30,16 @@ brastelon::GameFiles TheGameFiles() {
 void PrintHelp() {
   const brastelon::GameFiles files = TheGameFiles();
   std::printf(
-      "Usage: brastelon [--help | --version]\n"
-      "Brastelon, a full-screen paddle-and-ball game for one or two players.\n"
+      "%s"
       "\n"
+      "Brastelon, a full-screen paddle-and-ball game for one or two players.\n"
       "The menus are worked with the mouse. In a match the left player moves with W, A, S\n"
       "and D and serves with Space; the right player with the arrow keys and Enter. Escape\n"
-      "returns to the main menu. The game takes no options: anything else on the command\n"
-      "line is ignored.\n"
+      "returns to the main menu.\n"
       "\n"
-      "  --help     print this and end\n"
-      "  --version  print the version and end\n"
-      "\n"
-      "The files of this copy:\n"
+      "The files of this copy:\n",
+      brastelon::CommandLineUsage());
+  std::printf(
       "  settings           %s\n"
       "  wallpaper          %s\n",
       files.Settings.c_str(), files.Wallpaper.c_str());
@@ -58,21 +56,29 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
   using namespace brastelon;
-  // 0. These two answer and end; any other argument is ignored.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      try {
-        PrintHelp();
-      } catch (const std::exception& e) {  // the program's own folder not found
-        std::fprintf(stderr, "Brastelon: %s\n", e.what());
-        return 1;
-      }
-      return 0;
+  // 0. The command line: --help and --version answer and end; a line not understood ends with
+  // the usage.
+  const CommandLine line = ReadCommandLine(argc, argv);
+  if (!line.Understood()) {
+    std::fprintf(stderr, "Brastelon: %s.\n%s", line.Error.c_str(), CommandLineUsage());
+    return 2;
+  }
+  if (line.Ask == CommandLine::Answer::Help) {
+    try {
+      PrintHelp();
+    } catch (const std::exception& e) {  // the program's own folder not found
+      std::fprintf(stderr, "Brastelon: %s\n", e.what());
+      return 1;
     }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("Brastelon %s\n", BRASTELON_VERSION);
-      return 0;
-    }
+    return 0;
+  }
+  if (line.Ask == CommandLine::Answer::Version) {
+    std::printf("Brastelon %s\n", BRASTELON_VERSION);
+    return 0;
+  }
+  if (line.Window || line.Host || line.Join || !line.Record.empty() || !line.Replay.empty()) {
+    std::fprintf(stderr, "Brastelon: --window, --host, --join, --record and --replay are not available in this version.\n");
+    return 2;
   }
   // 1. The application object and the platform beneath it.
   TApplication Application;

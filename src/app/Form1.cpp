@@ -1,8 +1,6 @@
 #include "app/Form1.h"
 
 #include "app/FormDescription.h"
-#include "app/Numeric.h"
-#include "match/Ball.h"
 #include "match/MatchFrame.h"
 #include "platform/files.h"
 #include "menus/Menus.h"
@@ -79,15 +77,12 @@ void TForm1::FormCreate() {
   S.VolumeBar.Bottom = kVolumeBarBottom;
   S.PortraitVel = {2, 2};
   S.Ball.Serve = 2;
-  // 8. Both paddles centred vertically, each half taken separately.
-  const auto& paddle = DXImageList1.Items.Find("raketka");
-  const int W = DXDraw1.Display.Width, H = DXDraw1.Display.Height;
-  S.Player2.X = W - paddle.Width();
-  S.Player2.Y = int32_t(RoundToInt((long double)H / 2 - (long double)paddle.Height() / 2));
-  S.Player1.Y = int32_t(RoundToInt((long double)H / 2 - (long double)paddle.Height() / 2));
-  // 9. The ball rests on the right paddle: the first serve leaves from there.
-  S.Ball.X = S.Player2.X - DXImageList1.Items.Find("boll").Width() + 5;
-  S.Ball.Y = S.Player2.Y + RestOffset(*this);
+  // 8.-9. Both paddles centred vertically, each half taken separately; the ball rests on the right
+  // paddle: the first serve leaves from there.
+  const MatchState start = StartingMatch(SizesOf(*this));
+  S.Player1 = start.Player1;
+  S.Player2 = start.Player2;
+  S.Ball = start.Ball;
   // 10. The menus draw their own pointer.
   DXDraw1.SetCursor(-1);
 }

@@ -4,6 +4,7 @@
 
 #include "app/GameState.h"
 #include "app/Random.h"
+#include "match/MatchRules.h"
 #include "platform/application.h"
 #include "platform/display.h"
 #include "platform/imagelist.h"
@@ -27,6 +28,15 @@ struct FormEnvironment {
   int DesktopBitsPerPixel = 24;
 };
 
+class TForm1;
+
+// Sees or gives each match frame's input states: a recording keeps them, a replay gives its own.
+class MatchFrameInputs {
+ public:
+  virtual ~MatchFrameInputs() = default;
+  virtual InputStates Frame(TForm1& form, InputStates live) = 0;
+};
+
 // The game's one form: its six components, the game state and the four handlers.
 class TForm1 {
  public:
@@ -45,6 +55,7 @@ class TForm1 {
   TRandom& Random;
   const GameFiles Files;  // the settings file, the wallpaper and its conversion
   const int DesktopBitsPerPixel;
+  MatchFrameInputs* MatchInputs = nullptr;  // none: the match takes the keys as they are
 
   // The form finishes loading at nowMs: the sound device initialises itself,
   // the timer starts waiting, then FormCreate runs. An error escaping

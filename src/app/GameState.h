@@ -9,6 +9,7 @@ struct TPlayer {
   int32_t X = 0;  // top-left corner of the paddle image
   int32_t Y = 0;
   int32_t Score = 0;
+  bool operator==(const TPlayer&) const = default;
 };
 
 struct TBall {
@@ -17,6 +18,7 @@ struct TBall {
   uint8_t Serve = 0;  // 0 in flight, 1 resting on the left paddle, 2 on the right one
   int32_t VX = 0;     // pixels per frame
   int32_t VY = 0;
+  bool operator==(const TBall&) const = default;
 };
 
 // Which screen is shown.

@@ -4,9 +4,8 @@
 
 namespace brastelon {
 
-void TRandom::Randomize() {
-  engine_.seed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-}
+// Through Seed, so that whoever keeps a match's seedings (a recording) sees this one too.
+void TRandom::Randomize() { Seed(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())); }
 
 int TRandom::Random(int n) {
   if (n <= 0) return 0;

@@ -3,7 +3,6 @@
 #include "app/Form1.h"
 #include "app/Numeric.h"
 #include "match/Ball.h"
-#include "match/Computer.h"
 #include "match/Scores.h"
 
 namespace brastelon {
@@ -16,62 +15,57 @@ constexpr uint16_t kFieldColour = 200;  // raw 5-6-5 value: a very dark blue
 
 int64_t CentreLine(int width) { return RoundToInt((long double)width / 2); }
 
-void PaddleLimits(TForm1& Form1) {
-  GameState& S = Form1.State;
+MatchSizes SizesOf(TForm1& Form1) {
   const auto& paddle = Form1.DXImageList1.Items.Find("raketka");
-  const int32_t rw = paddle.Width(), rh = paddle.Height();
-  const int32_t W = Form1.DXDraw1.Display.Width, H = Form1.DXDraw1.Display.Height;
-  const int64_t C = CentreLine(W);
-  // Eight tests in this order, each on what the ones before it left.
-  if (S.Player1.Y < 0) S.Player1.Y = 0;
-  if (S.Player1.Y + rh > H) S.Player1.Y = H - rh;
-  if (S.Player1.X < 0) S.Player1.X = 0;
-  if (int64_t(S.Player1.X + rw) > C) S.Player1.X = int32_t(C - rw);
-  if (S.Player2.Y < 0) S.Player2.Y = 0;
-  if (S.Player2.Y + rh > H) S.Player2.Y = H - rh;
-  if (S.Player2.X + rw > W) S.Player2.X = W - rw;
-  if (int64_t(S.Player2.X) < C) S.Player2.X = int32_t(C);
+  const auto& ball = Form1.DXImageList1.Items.Find("boll");
+  return {Form1.DXDraw1.Display.Width, Form1.DXDraw1.Display.Height, paddle.Width(), paddle.Height(),
+          ball.Width(), ball.Height()};
+}
+
+void PlaySounds(TForm1& Form1, const MatchSounds& sounds) {
+  for (int i = 0; i < sounds.Hits; ++i) HitSound(Form1, sounds.HitX[std::size_t(i)]);
+}
+
+void FormMatch(TForm1& Form1, const std::function<void(MatchView&)>& rules) {
+  GameState& S = Form1.State;
+  const MatchSizes sizes = SizesOf(Form1);
+  MatchSounds sounds;
+  MatchView m{S.Player1, S.Player2, S.Ball, S.PlayMode, sizes, Form1.Random, HeldStates(Form1.DXInput1), sounds};
+  rules(m);
+  PlaySounds(Form1, sounds);
+}
+
+void PaddleLimits(TForm1& Form1) {
+  FormMatch(Form1, [](MatchView& m) { PaddleLimits(m); });
+}
+
+void DrawMatch(TForm1& Form1, const MatchState& match) {
+  // Later items over earlier ones.
+  auto& Items = Form1.DXImageList1.Items;
+  Surface* back = Form1.DXDraw1.GetSurface();
+  Items.Find("game_fon").Draw(back, 0, 0, 0);
+  DrawScores(Form1, match.Player1.Score, match.Player2.Score);
+  Items.Find("raketka").Draw(back, match.Player1.X, match.Player1.Y, 0);
+  Items.Find("raketka").Draw(back, match.Player2.X, match.Player2.Y, 0);
+  Items.Find("boll").Draw(back, match.Ball.X, match.Ball.Y, 0);
 }
 
 void MatchFrame(TForm1& Form1) {
   GameState& S = Form1.State;
-  TDXInput& Input = Form1.DXInput1;
   // 1. Clear.
   Form1.DXDraw1.Fill(kFieldColour);
   // 2. One input update for the whole frame.
-  Input.Update();
-  // 3. The left paddle's keys: W, S, A, D.
-  if (Input.IsHeld(isButton3)) S.Player1.Y -= kVerticalStep;
-  if (Input.IsHeld(isButton4)) S.Player1.Y += kVerticalStep;
-  if (Input.IsHeld(isButton2)) S.Player1.X -= kHorizontalStep;
-  if (Input.IsHeld(isButton1)) S.Player1.X += kHorizontalStep;
-  // 4. Space serves from the left paddle.
-  LeftServe(Form1);
-  // 5. The right side: the arrows and Enter, or the computer.
-  if (S.PlayMode == 1) {
-    if (Input.IsHeld(isUp)) S.Player2.Y -= kVerticalStep;
-    if (Input.IsHeld(isDown)) S.Player2.Y += kVerticalStep;
-    if (Input.IsHeld(isLeft)) S.Player2.X -= kHorizontalStep;
-    if (Input.IsHeld(isRight)) S.Player2.X += kHorizontalStep;
-    RightServe(Form1);
-  } else {
-    ComputerMove(Form1);
-  }
-  // 6.-11.
-  PaddleLimits(Form1);
-  WallBounces(Form1);
-  LeftPaddleContact(Form1);
-  RightPaddleContact(Form1);
-  Scoring(Form1);
-  BallPosition(Form1);
-  // 12. Drawing, later items over earlier ones.
-  auto& Items = Form1.DXImageList1.Items;
-  Surface* back = Form1.DXDraw1.GetSurface();
-  Items.Find("game_fon").Draw(back, 0, 0, 0);
-  DrawScores(Form1);
-  Items.Find("raketka").Draw(back, S.Player1.X, S.Player1.Y, 0);
-  Items.Find("raketka").Draw(back, S.Player2.X, S.Player2.Y, 0);
-  Items.Find("boll").Draw(back, S.Ball.X, S.Ball.Y, 0);
+  Form1.DXInput1.Update();
+  // A recording keeps the frame's states, a replay gives its own (and its sizes and seedings first).
+  InputStates held = HeldStates(Form1.DXInput1);
+  if (Form1.MatchInputs) held = Form1.MatchInputs->Frame(Form1, held);
+  // 3.-11. The rules.
+  FormMatch(Form1, [&](MatchView& m) {
+    m.Held = held;
+    MatchStep(m);
+  });
+  // 12. Drawing.
+  DrawMatch(Form1, MatchState{S.Player1, S.Player2, S.Ball});
 }
 
 }  // namespace brastelon

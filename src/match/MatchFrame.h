@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+
+#include "match/MatchRules.h"
 
 namespace brastelon {
 
@@ -15,5 +18,14 @@ void MatchFrame(TForm1& Form1);
 void PaddleLimits(TForm1& Form1);
 // The centre line: half the width, rounded, halves to even.
 int64_t CentreLine(int width);
+
+// The sizes the rules read, as the form has them now.
+MatchSizes SizesOf(TForm1& Form1);
+// Runs rules on the form's match with the input states last read, then plays what they sounded.
+void FormMatch(TForm1& Form1, const std::function<void(MatchView&)>& rules);
+// Plays a frame's sounds.
+void PlaySounds(TForm1& Form1, const MatchSounds& sounds);
+// Draws a match: the background, the scores, both paddles and the ball.
+void DrawMatch(TForm1& Form1, const MatchState& match);
 
 }  // namespace brastelon

@@ -201,10 +201,9 @@ no_messages || fail "messages on standard error"
 echo "ok: settings in $CONFIG, the converted wallpaper in $CACHE, nothing beside the program"
 
 # --- the second start: the saved settings and the player's own picture ---------------------
-# (Arguments other than --help and --version are ignored.)
 make_wallpaper "$CONFIG/wallpaper.jpg" 640 480 200 40 40
 chown "$PLAYER:$PLAYER" "$CONFIG/wallpaper.jpg"
-start_installed --fullscreen extra
+start_installed
 wait_for_window
 click_at 5 230   # options
 options_shot "$WORK/o.xwd" || fail "no options screen at the second start"

@@ -44,7 +44,5 @@ echo "weston: $rate steps a second ($pairs pairs of looks)"
 [ "$pairs" -ge 3 ] || fail "the ball was not seen flying on weston's screen ($pairs pairs of looks)"
 awk -v r="$rate" 'BEGIN { exit !(r >= 40 && r <= 66) }' || fail "the match made $rate steps a second under weston"
 
-kill -TERM "$GAME_PID"
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
+end_game
 echo PASS

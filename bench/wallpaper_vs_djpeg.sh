@@ -24,7 +24,7 @@ lib=$build/libbrastelon_core.a
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wallpaper-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-c++ -std=c++20 -O2 -I"$root/src" "$here/wallpaper_tool.cpp" "$lib" $(pkg-config --libs libjpeg) \
+c++ -std=c++20 -O2 -I"$root/src" -I"$root/tests" "$here/wallpaper_tool.cpp" "$root/tests/support/jpeg_writer.cpp" "$lib" $(pkg-config --libs libjpeg) \
   -o "$work/wallpaper_tool"
 "$work/wallpaper_tool" make 4000 3000 "$work/wallpaper.jpg"
 echo "picture: 4000x3000 colour, 4:2:0, quality 90, $(stat -c %s "$work/wallpaper.jpg") bytes"

@@ -2,14 +2,20 @@
 // decides where the game's files lie, initialises the application, creates the form and runs the
 // message loop until the form closes.
 //
-// Exit status: 0 when the game closed with its settings saved; 1 when the start-up failed, the
-// settings could not be saved at the close, or the display went away (the settings are saved
-// first); 2 when the command line was not understood (the usage goes to standard error).
+// Exit status: 0 when the game closed with its settings (and a recording asked for) saved; 1 when
+// the start-up failed (a replay that cannot be played among its reasons), the settings or the
+// recording could not be saved at the close, the display went away or the window's display could
+// not be made again (the settings are saved first); 2 when the command line was not understood
+// (the usage goes to standard error).
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/Form1.h"
+#include "net/Replay.h"
+#include "net/ReplayForm.h"
 #include "platform/application.h"
 #include "platform/close_requests.h"
 #include "platform/event_loop.h"
@@ -76,15 +82,27 @@ int main(int argc, char** argv) {
     std::printf("Brastelon %s\n", BRASTELON_VERSION);
     return 0;
   }
-  if (line.Window || line.Host || line.Join || !line.Record.empty() || !line.Replay.empty()) {
-    std::fprintf(stderr, "Brastelon: --window, --host, --join, --record and --replay are not available in this version.\n");
+  if (line.Window || line.Host || line.Join) {
+    std::fprintf(stderr, "Brastelon: --window, --host and --join are not available in this version.\n");
     return 2;
+  }
+  std::optional<Replay> replay;
+  if (!line.Replay.empty()) {
+    std::string error;
+    replay = LoadReplay(line.Replay, BRASTELON_VERSION, error);
+    if (!replay) {
+      std::fprintf(stderr, "Brastelon: %s\n", error.c_str());
+      return 1;
+    }
   }
   // 1. The application object and the platform beneath it.
   TApplication Application;
   SdlPlatform platform;
   const int desktopBits = platform.DesktopBitsPerPixel();  // before the game's display starts
-  TRandom random;
+  LoggedRandom random;
+  std::unique_ptr<ReplayLog> log;
+  std::unique_ptr<ReplayRecorder> recorder;
+  std::unique_ptr<ReplayPlayer> player;
 
   // 2. The form, its components and FormCreate.
   std::unique_ptr<TForm1> Form1;
@@ -105,6 +123,16 @@ int main(int argc, char** argv) {
                                                      desktopBits});
     // A start-up that failed ends here, after its dialog.
     if (!Form1->Load(SdlPlatform::Milliseconds())) return 1;
+    if (!line.Record.empty()) {
+      log = std::make_unique<ReplayLog>(BRASTELON_VERSION, Form1->DXDraw1.Display.Width, Form1->DXDraw1.Display.Height);
+      random.StartLog(*log);
+      recorder = std::make_unique<ReplayRecorder>(*log);
+      Form1->Recorder = recorder.get();
+    }
+    if (replay) {
+      player = std::make_unique<ReplayPlayer>(*Form1, std::move(*replay));
+      player->Start(*Form1);
+    }
   } catch (const std::exception& e) {
     // Escaped the creation of the form: shown, and the program ends.
     Application.ShowException(e);
@@ -119,8 +147,16 @@ int main(int argc, char** argv) {
   handlers.Idle = [&](uint32_t now, bool active) { Form1->Idle(now, active); };
   handlers.WaitMs = [&](uint32_t now, bool active) { return Form1->Timer.WaitMs(now, active); };
   handlers.Terminated = [&] { return Form1->Closed(); };
+  handlers.Failed = [&](const std::exception& e) { Form1->DispatchWindowError(e); };
   platform.RunMessageLoop(handlers);
-  const bool saved = Form1->CloseSaved();
+  bool ended = Form1->EndedWell();
   Form1.reset();  // gives the screen back
-  return saved ? 0 : 1;
+  if (log) {
+    const std::string error = SaveReplay(line.Record, *log);
+    if (!error.empty()) {
+      std::fprintf(stderr, "Brastelon: %s\n", error.c_str());
+      ended = false;
+    }
+  }
+  return ended ? 0 : 1;
 }

@@ -114,6 +114,12 @@ void TForm1::TimerTimer(int /*lagCount*/) {
   }
   // 4.
   DXDraw1.Flip();
+  // 5. A match played from elsewhere is over once the screen leaves it.
+  if (Driver && S.GameScreen != kMatchScreen) {
+    MatchDriver* driver = Driver;
+    Driver = nullptr;
+    driver->Left(*this);
+  }
 }
 
 void TForm1::DXDraw1Click() { MenuClick(*this); }
@@ -141,6 +147,13 @@ void TForm1::DispatchClick() {
   } catch (const std::exception& e) {
     Application.ShowException(e);
   }
+}
+
+void TForm1::DispatchWindowError(const std::exception& e) {
+  if (closed_) return;  // shown once: the loop ends with this close
+  windowFailed_ = true;
+  Application.ShowException(e);
+  Close();
 }
 
 bool TForm1::DispatchClose() {

@@ -30,11 +30,24 @@ struct FormEnvironment {
 
 class TForm1;
 
-// Sees or gives each match frame's input states: a recording keeps them, a replay gives its own.
-class MatchFrameInputs {
+// Sees each frame of the form's own match with the input states its rules take (a recording):
+// Frame before the rules, FrameDone after them.
+class MatchRecorder {
  public:
-  virtual ~MatchFrameInputs() = default;
-  virtual InputStates Frame(TForm1& form, InputStates live) = 0;
+  virtual ~MatchRecorder() = default;
+  virtual void Frame(const TForm1& form, InputStates held) = 0;
+  virtual void FrameDone() = 0;
+};
+
+// A match played from elsewhere (a replay, a network match). While the form has one, the match
+// screen shows its frames, and the form's own match waits as it stands; when the screen leaves
+// the match, the driver is let go and told so.
+class MatchDriver {
+ public:
+  virtual ~MatchDriver() = default;
+  // One frame, its input states read: steps, draws and sounds the driver's match.
+  virtual void Frame(TForm1& form) = 0;
+  virtual void Left(TForm1& form) = 0;
 };
 
 // The game's one form: its six components, the game state and the four handlers.
@@ -55,7 +68,8 @@ class TForm1 {
   TRandom& Random;
   const GameFiles Files;  // the settings file, the wallpaper and its conversion
   const int DesktopBitsPerPixel;
-  MatchFrameInputs* MatchInputs = nullptr;  // none: the match takes the keys as they are
+  MatchRecorder* Recorder = nullptr;
+  MatchDriver* Driver = nullptr;
 
   // The form finishes loading at nowMs: the sound device initialises itself,
   // the timer starts waiting, then FormCreate runs. An error escaping
@@ -71,20 +85,25 @@ class TForm1 {
   // Closes the form: FormClose writes the settings, then the form is gone.
   void Close();
   bool Closed() const { return closed_; }
-  // Whether the close wrote the settings (a failure was shown; the form closed all the same).
-  bool CloseSaved() const { return closeSaved_; }
+  // Whether the game ends as it should: closed with its settings written (a
+  // failure to write them was shown; the form closed all the same), not by a window error.
+  bool EndedWell() const { return closeSaved_ && !windowFailed_; }
 
   // As the message loop calls them: errors shown in the dialog, the loop goes on.
   void DispatchTimer(int lagCount);
   void DispatchClick();
   // False when FormClose failed.
   bool DispatchClose();
+  // An error out of the window's own events (the display made again after the
+  // graphics device was reset): shown, the settings written, and the game ends.
+  void DispatchWindowError(const std::exception& e);
   // One idle pass of the message loop.
   void Idle(uint32_t nowMs, bool active) { Timer.Idle(nowMs, active); }
 
  private:
   bool closed_ = false;
   bool closeSaved_ = false;
+  bool windowFailed_ = false;
 };
 
 }  // namespace brastelon

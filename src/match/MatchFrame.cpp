@@ -40,6 +40,7 @@ void PaddleLimits(TForm1& Form1) {
 }
 
 void DrawMatch(TForm1& Form1, const MatchState& match) {
+  Form1.DXDraw1.Fill(kFieldColour);
   // Later items over earlier ones.
   auto& Items = Form1.DXImageList1.Items;
   Surface* back = Form1.DXDraw1.GetSurface();
@@ -52,17 +53,14 @@ void DrawMatch(TForm1& Form1, const MatchState& match) {
 
 void MatchFrame(TForm1& Form1) {
   GameState& S = Form1.State;
-  // 1. Clear.
-  Form1.DXDraw1.Fill(kFieldColour);
-  // 2. One input update for the whole frame.
+  // 2. One input update for the whole frame (1., clearing, is the drawing's first step).
   Form1.DXInput1.Update();
-  // A recording keeps the frame's states, a replay gives its own (and its sizes and seedings first).
-  InputStates held = HeldStates(Form1.DXInput1);
-  if (Form1.MatchInputs) held = Form1.MatchInputs->Frame(Form1, held);
+  if (Form1.Driver) return Form1.Driver->Frame(Form1);
   // 3.-11. The rules.
   FormMatch(Form1, [&](MatchView& m) {
-    m.Held = held;
+    if (Form1.Recorder) Form1.Recorder->Frame(Form1, m.Held);
     MatchStep(m);
+    if (Form1.Recorder) Form1.Recorder->FrameDone();
   });
   // 12. Drawing.
   DrawMatch(Form1, MatchState{S.Player1, S.Player2, S.Ball});

@@ -25,7 +25,7 @@ MatchSizes SizesOf(TForm1& Form1);
 void FormMatch(TForm1& Form1, const std::function<void(MatchView&)>& rules);
 // Plays a frame's sounds.
 void PlaySounds(TForm1& Form1, const MatchSounds& sounds);
-// Draws a match: the background, the scores, both paddles and the ball.
+// Draws a match: the field's colour, the background, the scores, both paddles and the ball.
 void DrawMatch(TForm1& Form1, const MatchState& match);
 
 }  // namespace brastelon

@@ -41,7 +41,7 @@ echo "ok: lines not understood end with status 2 and the usage"
 
 # The window's and the network's options are understood but not played by this version: said,
 # status 2.
-for line in "--window" "--host" "--join 127.0.0.1:5000 K7" "--record m.rec" "--replay m.rec"; do
+for line in "--window" "--host" "--join 127.0.0.1:5000 K7"; do
   run $line
   [ "$STATUS" = 2 ] || fail "brastelon $line: exit status $STATUS, not 2"
   grep -q "not available" <<<"$ERR" || fail "brastelon $line said: $ERR"

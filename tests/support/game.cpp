@@ -14,7 +14,8 @@ Game::Game(GameOptions options) {
   };
   if (!options.audio) options.audio = std::make_unique<NoAudio>();
   Form = std::make_unique<TForm1>(
-      FormEnvironment{Application, Screen, Input, std::move(options.audio), Random,
+      FormEnvironment{Application, Screen, Input, std::move(options.audio),
+                      options.random ? *options.random : Random,
                       options.files ? options.files(Folder) : GameFiles::BesideProgram(Folder.Path()), 24});
   Started = Form->Load(0);
 }

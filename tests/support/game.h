@@ -20,6 +20,8 @@ struct GameOptions {
   std::unique_ptr<AudioOutput> audio = nullptr;  // no sound device when null
   // Where the game's files lie, given the temporary folder; all beside the program when unset.
   std::function<GameFiles(const TempFolder&)> files = nullptr;
+  // The form's random generator instead of the scripted one.
+  TRandom* random = nullptr;
   // Puts more into the program folder before the form is made.
   std::function<void(const TempFolder& folder)> prepare = nullptr;
 };

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "settings/Wallpaper.h"
 #include "support/jpeg_writer.h"
 

@@ -16,11 +16,11 @@
 #include "app/Form1.h"
 #include "net/Replay.h"
 #include "net/ReplayForm.h"
-#include "platform/application.h"
-#include "platform/close_requests.h"
-#include "platform/event_loop.h"
-#include "platform/program_folder.h"
-#include "platform/sound.h"
+#include "platform/system/application.h"
+#include "platform/system/close_requests.h"
+#include "platform/system/event_loop.h"
+#include "platform/system/program_folder.h"
+#include "platform/components/sound.h"
 #include "settings/GameFiles.h"
 
 namespace {

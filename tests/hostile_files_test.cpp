@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "settings/Wallpaper.h"
 #include "support/child.h"
 #include "support/game.h"

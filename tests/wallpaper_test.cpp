@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "support/child.h"
 #include "settings/Wallpaper.h"
 #include "support/jpeg_writer.h"

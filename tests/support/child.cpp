@@ -8,8 +8,8 @@
 
 #include <stdexcept>
 
-#include "platform/errors.h"
-#include "platform/save_steps.h"
+#include "platform/base/errors.h"
+#include "platform/files/save_steps.h"
 
 namespace brastelon::testing {
 

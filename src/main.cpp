@@ -22,6 +22,7 @@
 #include "platform/system/program_folder.h"
 #include "platform/components/sound.h"
 #include "settings/GameFiles.h"
+#include "platform/base/messages.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
   using namespace brastelon;
+  TreatFailedWritesAsErrors();
   // 0. The command line: --help and --version answer and end; a line not understood ends with
   // the usage.
   const CommandLine line = ReadCommandLine(argc, argv);
@@ -82,8 +84,8 @@ int main(int argc, char** argv) {
     std::printf("Brastelon %s\n", BRASTELON_VERSION);
     return 0;
   }
-  if (line.Window || line.Host || line.Join) {
-    std::fprintf(stderr, "Brastelon: --window, --host and --join are not available in this version.\n");
+  if (line.Host || line.Join) {
+    std::fprintf(stderr, "Brastelon: --host and --join are not available in this version.\n");
     return 2;
   }
   std::optional<Replay> replay;
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
   // 1. The application object and the platform beneath it.
   TApplication Application;
   SdlPlatform platform;
+  if (line.Window) platform.PlayInAWindow();
   const int desktopBits = platform.DesktopBitsPerPixel();  // before the game's display starts
   LoggedRandom random;
   std::unique_ptr<ReplayLog> log;
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
   WhenDisplayIsLost([&] {
     Application.ShowDialog = nullptr;  // there is no screen left to show one on
     if (started && Form1) Form1->Close();
-    Application.ShowMessageText("The connection to the display was lost");
+    Application.ShowMessageText(messages::kDisplayLost);
   });
   try {
     // Where the settings and the wallpaper lie, decided once (a program that cannot find its own

@@ -53,6 +53,7 @@ Drawing ChooseDrawing(const VideoFacts& facts) {
   if (facts.Driver == "x11")
     return facts.NvidiaGlx || (facts.ServerDri && facts.RenderNode) ? Drawing::CardRenderer : Drawing::Framebuffer;
   if (facts.Driver == "dummy" || facts.Driver == "offscreen") return Drawing::Framebuffer;
+  if (facts.Driver == "wayland") return Drawing::WaylandBuffers;
   return Drawing::AnyRenderer;
 }
 
@@ -91,7 +92,7 @@ GameWindow MakeGameWindow() {
     facts.RenderNode = HasRenderNode();
   }
 #endif
-  const Drawing drawing = ChooseDrawing(facts);
+  Drawing drawing = ChooseDrawing(facts);
 
   // On X11 the window is shown by hand once its state asks for full screen:
   // SDL's own full screen waits 100 ms for the window to move, which a window
@@ -99,6 +100,8 @@ GameWindow MakeGameWindow() {
   Uint32 flags = SDL_WINDOW_BORDERLESS | (x11 ? SDL_WINDOW_HIDDEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
   // A renderer's OpenGL would make the window again, without that state.
   if (WindowForOpenGl(facts, drawing)) flags |= SDL_WINDOW_OPENGL;
+  // On a scaled output the buffers are the output's pixels, the surface's buffer scale SDL's.
+  if (drawing == Drawing::WaylandBuffers) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   game.Window = SDL_CreateWindow("Brastelon", 0, 0, desktop.w, desktop.h, flags);
   if (!game.Window) {
     std::fprintf(stderr, "Brastelon: cannot make the window: %s\n", SDL_GetError());
@@ -114,7 +117,11 @@ GameWindow MakeGameWindow() {
     SDL_ShowWindow(game.Window);
   }
 
-  if (drawing != Drawing::Framebuffer) {
+  if (drawing == Drawing::WaylandBuffers) {
+    game.Wayland = WaylandSurface::For(game.Window);
+    if (!game.Wayland) drawing = Drawing::AnyRenderer;
+  }
+  if (drawing != Drawing::Framebuffer && drawing != Drawing::WaylandBuffers) {
     game.Renderer = SDL_CreateRenderer(game.Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (game.Renderer && drawing == Drawing::CardRenderer && RendersInSoftwareGl(game.Renderer)) {
       // A GL emulated on the processor costs far more than drawing into the framebuffer.

@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     std::printf("Brastelon %s\n", BRASTELON_VERSION);
     return 0;
   }
-  if (line.Window || line.Host || line.Join) {
-    std::fprintf(stderr, "Brastelon: --window, --host and --join are not available in this version.\n");
+  if (line.Host || line.Join) {
+    std::fprintf(stderr, "Brastelon: --host and --join are not available in this version.\n");
     return 2;
   }
   std::optional<Replay> replay;
@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
   // 1. The application object and the platform beneath it.
   TApplication Application;
   SdlPlatform platform;
+  if (line.Window) platform.PlayInAWindow();
   const int desktopBits = platform.DesktopBitsPerPixel();  // before the game's display starts
   LoggedRandom random;
   std::unique_ptr<ReplayLog> log;

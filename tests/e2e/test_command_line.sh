@@ -39,14 +39,13 @@ refused --join example.org -- "--join needs the match code after the host: --joi
   fail "a refused line left files: $(ls -A "$GAME_DIR")"
 echo "ok: lines not understood end with status 2 and the usage"
 
-# The window's and the network's options are understood but not played by this version: said,
-# status 2.
-for line in "--window" "--host" "--join 127.0.0.1:5000 K7"; do
+# The network's options are understood but not played by this version: said, status 2.
+for line in "--host" "--join 127.0.0.1:5000 K7"; do
   run $line
   [ "$STATUS" = 2 ] || fail "brastelon $line: exit status $STATUS, not 2"
   grep -q "not available" <<<"$ERR" || fail "brastelon $line said: $ERR"
 done
-echo "ok: the options this version does not play say so"
+echo "ok: the network's options say they are not available"
 
 run --window --help
 [ "$STATUS" = 0 ] && [ -z "$ERR" ] || fail "brastelon --window --help: status $STATUS, stderr $ERR"

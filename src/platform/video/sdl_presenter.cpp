@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/base/errors.h"
+#include "platform/input/key_map.h"
 #include "platform/input/picture_pointer.h"
 #include "platform/video/sdl_framebuffer.h"
 #include "platform/video/sdl_video.h"
@@ -30,6 +31,7 @@ void SdlPresenter::Acquire() {
 
 std::vector<DisplayMode> SdlPresenter::Modes(DisplayMode requested) {
   std::vector<DisplayMode> modes;
+  if (!madeWindow_) requested_ = requested;  // the size a window of its own is fitted to
   if (!MakeWindow()) return modes;
   for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
     SDL_DisplayMode m;
@@ -219,6 +221,8 @@ bool SdlPresenter::Active() {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
+double SdlPresenter::FrameDue() { return window_ ? pacer_.FrameDue() : 0; }
+
 bool SdlPresenter::TakeLost() { return std::exchange(lost_, false); }
 
 TPoint SdlPresenter::CursorPos() {
@@ -246,7 +250,7 @@ void SdlPresenter::MovePointerTo(TPoint pixel) {
 Letterbox SdlPresenter::Box() {
   if (scaledFor_ || scaledW_) return scaler_.Box();
   int w = 0, h = 0;
-  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  if (window_) SDL_GetWindowSizeInPixels(window_, &w, &h);
   return FitPicture(w, h, mode_.Width, mode_.Height);
 }
 
@@ -287,12 +291,16 @@ void SdlPresenter::HandleEvent(const SDL_Event& e) {
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-      case SDL_WINDOWEVENT_SIZE_CHANGED:
         shown_.Forget();  // the whole picture goes up again
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Refit();
         break;
       default:
         break;
     }
+  } else if (e.type == SDL_KEYDOWN && window_ && e.key.windowID == SDL_GetWindowID(window_)) {
+    if (SwitchesWindow(e.key)) SwitchWindow();
   } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
     lost_ = true;
     shown_.Forget();
@@ -303,11 +311,34 @@ void SdlPresenter::HandleEvent(const SDL_Event& e) {
   }
 }
 
+void SdlPresenter::SwitchWindow() {
+  if (!window_) return;
+  if (inAWindow_) {
+    SDL_GetWindowPosition(window_, &windowPlace_.x, &windowPlace_.y);
+    SDL_GetWindowSize(window_, &windowPlace_.w, &windowPlace_.h);
+  } else if (windowPlace_.w == 0) {
+    SDL_DisplayMode screen{};
+    SDL_GetDesktopDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen);
+    const WindowSize size = FitWindow(screen.w, screen.h, mode_.Width, mode_.Height);
+    windowPlace_.w = size.W;
+    windowPlace_.h = size.H;
+  }
+  inAWindow_ = !inAWindow_;
+  ShowFullScreen(window_, !inAWindow_, windowPlace_);
+  Refit();
+}
+
+void SdlPresenter::Refit() {
+  scaledFor_ = nullptr;
+  scaledW_ = scaledH_ = 0;
+  shown_.Forget();
+}
+
 // Made once: a window that could not be made stays missing.
 bool SdlPresenter::MakeWindow() {
   if (madeWindow_) return window_ != nullptr;
   madeWindow_ = true;
-  GameWindow game = MakeGameWindow();
+  GameWindow game = MakeGameWindow(inAWindow_, requested_.Width, requested_.Height);
   window_ = game.Window;
   renderer_ = game.Renderer;
   wayland_ = std::move(game.Wayland);

@@ -102,21 +102,26 @@ first_frame_shown() {
     -v ph="$PICTURE_H" 'BEGIN { s = sw / pw; if (sh / ph < s) s = sh / ph; print int(pw * s * ph * s / 2) }')" ]
 }
 
-# start_weston W H [ARGS...]: a Wayland compositor on the X screen (weston with its X11
-# backend, its own software renderer and the kiosk shell: every window full screen,
-# nothing else on its screen), its window of W x H at the X screen's top left. Its
-# socket is WAYLAND_SOCKET in XDG_RUNTIME_DIR; WESTON_TIMELINE gets a line for each
-# repaint of its screen (core_repaint_begin ... with its monotonic time) and each
-# surface's damage it takes.
+# start_weston W H [--timeline] [ARGS...]: a Wayland compositor on the X screen (weston
+# with its X11 backend, its own software renderer and the kiosk shell: every window full
+# screen, nothing else on its screen), its window of W x H at the X screen's top left.
+# Its socket is WAYLAND_SOCKET in XDG_RUNTIME_DIR. With --timeline, WESTON_TIMELINE
+# gets a line for each repaint of its screen (core_repaint_begin ... with its monotonic
+# time) and each surface's damage it takes (which costs weston a little each frame).
 start_weston() {
-  local w=$1 h=$2
+  local w=$1 h=$2 timeline=()
   shift 2
+  WESTON_TIMELINE="$WORK/weston-timeline"
+  if [ "${1:-}" = --timeline ]; then
+    timeline=(--logger-scopes=timeline --log="$WESTON_TIMELINE")
+    shift
+  fi
   export XDG_RUNTIME_DIR="$WORK/runtime"
   mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
-  WAYLAND_SOCKET=brastelon-e2e WESTON_TIMELINE="$WORK/weston-timeline"
+  WAYLAND_SOCKET=brastelon-e2e
   rm -f "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET"
   weston --backend=x11-backend.so --use-pixman --shell=kiosk-shell.so --socket="$WAYLAND_SOCKET" --width="$w" \
-    --height="$h" --idle-time=0 --logger-scopes=timeline --log="$WESTON_TIMELINE" "$@" >"$WORK/weston.log" 2>&1 &
+    --height="$h" --idle-time=0 "${timeline[@]}" "$@" >"$WORK/weston.log" 2>&1 &
   WESTON_PID=$!
   track_pid "$WESTON_PID"
   wait_until 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET" || fail "weston did not start: $(tail -n 3 "$WORK/weston.log")"

@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib.sh"
 command -v weston >/dev/null || skip "weston is not installed (Debian package weston)"
 
 start_xvfb 1024 768 24
-start_weston 1024 768
+start_weston 1024 768 --timeline
 
 prepare_folder
 make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8

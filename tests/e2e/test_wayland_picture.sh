@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Under a Wayland compositor the game shows, pixel for pixel, the picture it shows on
 # X11 at the same screen size: the 640x480 and the 800x600 picture scaled to a
-# 1920x1080 screen (nearest pixel, aspect kept, black bars), a two-player match at
+# 1920x1080 screen (nearest pixel, aspect kept, black bars), also on an output of
+# scale 2 (the surface's buffer scale), a two-player match at
 # rest before its first serve (the match background, both paddles, the ball, the
 # score), nothing of it drawn through OpenGL. Weston (X11 backend, its
 # own software renderer) draws into the X server's window, so the X server's screen
@@ -29,17 +30,27 @@ look() {
   screenshot "$WORK/$1.xwd"
 }
 
+picture() {  # RESOLUTION: the picture size of that setting, in the game's folder and the helpers
+  [ "$1" = 0 ] && set_picture 640 480 || set_picture 800 600
+  printf '[options]\r\nresolution=%s\r\n' "$1" >"$GAME_DIR/Config.ini"
+}
 for resolution in 0 1; do
-  [ $resolution = 0 ] && set_picture 640 480 || set_picture 800 600
-  printf '[options]\r\nresolution=%s\r\n' $resolution >"$GAME_DIR/Config.ini"
+  picture $resolution
   start_game
   look x11-$resolution
   kill -TERM "$GAME_PID"
   wait_exit 10
+done
 
-  start_weston $W $H
+# Weston's screen at scale 2 (an output of twice the density): the game's buffers have
+# the screen's pixels, the window half its size in the compositor's units; clicks and
+# the pointer land on the same picture pixels.
+for round in "0 1" "1 1" "1 2"; do
+  read -r resolution scale <<<"$round"
+  picture $resolution
+  start_weston $((W / scale)) $((H / scale)) --scale=$scale
   start_game_on_weston
-  look wayland-$resolution
+  look wayland-$resolution-$scale
   ! gl_drawing || fail "the game drew through OpenGL under weston"
   kill -TERM "$GAME_PID"
   wait_exit 10
@@ -47,13 +58,14 @@ for resolution in 0 1; do
   kill "$WESTON_PID"
   wait "$WESTON_PID" 2>/dev/null || true
 
-  read -r differing box <<<"$(probe diff "$WORK/x11-$resolution.xwd" "$WORK/wayland-$resolution.xwd")"
+  what="${PICTURE_W}x$PICTURE_H on ${W}x$H at scale $scale"
+  read -r differing box <<<"$(probe diff "$WORK/x11-$resolution.xwd" "$WORK/wayland-$resolution-$scale.xwd")"
   if [ "$differing" != 0 ]; then
-    probe png "$WORK/wayland-$resolution.xwd" "/tmp/brastelon-wayland-$resolution.png" 2
+    probe png "$WORK/wayland-$resolution-$scale.xwd" "/tmp/brastelon-wayland-$resolution-$scale.png" 2
     probe png "$WORK/x11-$resolution.xwd" "/tmp/brastelon-x11-$resolution.png" 2
-    fail "${PICTURE_W}x$PICTURE_H on ${W}x$H: $differing pixels differ from X11's in $box (the screens: /tmp/brastelon-wayland-$resolution.png, /tmp/brastelon-x11-$resolution.png)"
+    fail "$what: $differing pixels differ from X11's in $box (the screens: /tmp/brastelon-wayland-$resolution-$scale.png, /tmp/brastelon-x11-$resolution.png)"
   fi
-  echo "${PICTURE_W}x$PICTURE_H on ${W}x$H: the same pixels on weston as on X11"
+  echo "$what: the same pixels on weston as on X11"
 done
 [ ! -s "$WORK/stderr" ] || fail "the game wrote on standard error: $(head -n 3 "$WORK/stderr")"
 echo PASS

@@ -139,13 +139,13 @@ start_game_on_weston() {
 }
 
 # weston_repaints T0 T1: how many times weston repainted its screen between two
-# monotonic times (seconds), and how many of those repaints took damage of a surface
-# of the game's window: "REPAINTS GAME_FRAMES".
+# monotonic times (seconds), and how many of those repaints took a surface's damage
+# (the game's: nothing else is on weston's screen): "REPAINTS WITH_DAMAGE".
 weston_repaints() {
   "$PYTHON" -S - "$WESTON_TIMELINE" "$1" "$2" <<'PY'
 import json, sys
 t0, t1 = float(sys.argv[2]), float(sys.argv[3])
-game, repaints, frames, inside = set(), 0, 0, False
+repaints, damaged, inside = 0, 0, False
 for line in open(sys.argv[1], errors="replace"):
     line = line.strip()
     if not line.startswith("{"):
@@ -154,18 +154,16 @@ for line in open(sys.argv[1], errors="replace"):
         e = json.loads(line)
     except ValueError:
         continue
-    if e.get("type") == "weston_surface" and "Brastelon" in e.get("desc", ""):
-        game.add(e["id"])
     if "T" not in e:
         continue
     t = e["T"][0] + e["T"][1] * 1e-9
     if e["N"] == "core_repaint_begin":
         inside = t0 <= t < t1
         repaints += inside
-    elif e["N"] == "core_flush_damage" and inside and e.get("ws") in game:
-        frames += 1
+    elif e["N"] == "core_flush_damage" and inside:
+        damaged += 1
         inside = False  # one a repaint
-print(repaints, frames)
+print(repaints, damaged)
 PY
 }
 monotonic() { "$PYTHON" -S -c 'import time; print(f"{time.monotonic():.6f}")'; }

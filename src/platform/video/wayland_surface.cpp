@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -47,9 +48,13 @@ struct WaylandSurface::Connection {
   wl_display* display = nullptr;     // SDL's
   wl_event_queue* queue = nullptr;   // ours
   wl_display* displayOnQueue = nullptr;  // wrappers: their requests' new objects come to our queue
-  wl_surface* surface = nullptr;
+  wl_surface* window = nullptr;          // the window's own surface, SDL's
   wl_registry* registry = nullptr;
   wl_shm* shm = nullptr;
+  wl_compositor* compositor = nullptr;
+  wl_subcompositor* subcompositor = nullptr;
+  wl_surface* surface = nullptr;  // ours, over the window's
+  wl_subsurface* subsurface = nullptr;
   wl_callback* frame = nullptr;  // the frame asked for and not yet shown
   bool xrgb8888 = false;
   bool failed = false;  // a display error: nothing more is sent
@@ -57,9 +62,13 @@ struct WaylandSurface::Connection {
   // Nothing of ours may outlive the queue: the display would put its events on a queue that is gone.
   ~Connection() {
     if (frame) wl_callback_destroy(frame);
+    if (subsurface) wl_subsurface_destroy(subsurface);
+    if (surface) wl_surface_destroy(surface);
+    if (subcompositor) wl_subcompositor_destroy(subcompositor);
+    if (compositor) wl_compositor_destroy(compositor);
     if (shm) wl_shm_destroy(shm);
     if (registry) wl_registry_destroy(registry);
-    if (surface) wl_proxy_wrapper_destroy(surface);
+    if (window) wl_proxy_wrapper_destroy(window);
     if (displayOnQueue) wl_proxy_wrapper_destroy(displayOnQueue);
     if (queue) wl_event_queue_destroy(queue);
   }
@@ -86,10 +95,15 @@ void ShmFormat(void* data, wl_shm*, uint32_t format) {
 }
 const wl_shm_listener kShmListener = {ShmFormat};
 
-void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
-  auto* shm = static_cast<wl_shm**>(data);
-  if (!*shm && std::strcmp(interface, wl_shm_interface.name) == 0)
-    *shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+  auto& c = *static_cast<WaylandSurface::Connection*>(data);
+  if (!c.shm && std::strcmp(interface, wl_shm_interface.name) == 0)
+    c.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  else if (!c.compositor && std::strcmp(interface, wl_compositor_interface.name) == 0)
+    c.compositor = static_cast<wl_compositor*>(
+        wl_registry_bind(registry, name, &wl_compositor_interface, std::min<uint32_t>(version, 4)));
+  else if (!c.subcompositor && std::strcmp(interface, wl_subcompositor_interface.name) == 0)
+    c.subcompositor = static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
 }
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
@@ -111,6 +125,7 @@ WaylandSurface::~WaylandSurface() { Drop(); }
 
 void WaylandSurface::Drop() {
   buffers_.clear();
+  under_.reset();
   taken_ = front_ = nullptr;
   width_ = height_ = 0;
 }
@@ -131,17 +146,17 @@ bool WaylandSurface::Connect(SDL_Window* window) {
   c.display = info.info.wl.display;
   c.queue = wl_display_create_queue(c.display);
   c.displayOnQueue = static_cast<wl_display*>(wl_proxy_create_wrapper(c.display));
-  c.surface = static_cast<wl_surface*>(wl_proxy_create_wrapper(info.info.wl.surface));
-  if (!c.queue || !c.displayOnQueue || !c.surface) {
+  c.window = static_cast<wl_surface*>(wl_proxy_create_wrapper(info.info.wl.surface));
+  if (!c.queue || !c.displayOnQueue || !c.window) {
     std::fprintf(stderr, "Brastelon: cannot use the Wayland surface: %s\n", std::strerror(errno));
     return false;
   }
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(c.displayOnQueue), c.queue);
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(c.surface), c.queue);
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(c.window), c.queue);
   c.registry = wl_display_get_registry(c.displayOnQueue);
-  wl_registry_add_listener(c.registry, &kRegistryListener, &c.shm);
-  if (wl_display_roundtrip_queue(c.display, c.queue) < 0 || !c.shm) {
-    std::fprintf(stderr, "Brastelon: the Wayland compositor offers no shared memory buffers\n");
+  wl_registry_add_listener(c.registry, &kRegistryListener, &c);
+  if (wl_display_roundtrip_queue(c.display, c.queue) < 0 || !c.shm || !c.compositor || !c.subcompositor) {
+    std::fprintf(stderr, "Brastelon: the Wayland compositor offers no shared memory buffers or no subsurfaces\n");
     return false;
   }
   wl_shm_add_listener(c.shm, &kShmListener, &c.xrgb8888);
@@ -149,6 +164,21 @@ bool WaylandSurface::Connect(SDL_Window* window) {
     std::fprintf(stderr, "Brastelon: the Wayland compositor offers no XRGB8888 buffers\n");
     return false;
   }
+  // The picture goes on a surface of its own over the window's, which SDL's
+  // driver damages whole at every frame it is shown (so that a commit of the
+  // window's would have the compositor draw all of it again each time). Ours
+  // takes no input: the pointer and the clicks reach the window's, as SDL
+  // expects; it is opaque, so the window's beneath is never drawn.
+  c.surface = wl_compositor_create_surface(c.compositor);
+  c.subsurface = wl_subcompositor_get_subsurface(c.subcompositor, c.surface, c.window);
+  wl_subsurface_set_desync(c.subsurface);
+  wl_region* none = wl_compositor_create_region(c.compositor);
+  wl_surface_set_input_region(c.surface, none);
+  wl_region_destroy(none);
+  wl_region* all = wl_compositor_create_region(c.compositor);
+  wl_region_add(all, 0, 0, INT32_MAX, INT32_MAX);
+  wl_surface_set_opaque_region(c.surface, all);
+  wl_region_destroy(all);
   // Shared memory's XRGB8888 is SDL's RGB888: the colours SDL's conversion gives, as on X11.
   SDL_PixelFormat* xrgb = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
   const bool known = xrgb && TargetFormatFor(xrgb, format_);
@@ -192,15 +222,16 @@ bool WaylandSurface::Fit(int width, int height, int scale) {
   if (c.failed || width <= 0 || height <= 0) return false;
   const int pitch = width * 4;
   const size_t size = size_t(pitch) * size_t(height);
-  // Three buffers: one shown, one the compositor has not yet let go, one to draw.
+  // Three buffers: one shown, one the compositor has not yet let go, one to
+  // draw; and a black one, never drawn into, for the window's own surface.
   constexpr int kBuffers = 3;
   const int fd = memfd_create("brastelon-screen", MFD_CLOEXEC);
-  if (fd < 0 || ftruncate(fd, off_t(size * kBuffers)) != 0) {
+  if (fd < 0 || ftruncate(fd, off_t(size * (kBuffers + 1))) != 0) {
     std::fprintf(stderr, "Brastelon: no memory for the screen's buffers: %s\n", std::strerror(errno));
     if (fd >= 0) close(fd);
     return false;
   }
-  wl_shm_pool* pool = wl_shm_create_pool(c.shm, fd, int32_t(size * kBuffers));
+  wl_shm_pool* pool = wl_shm_create_pool(c.shm, fd, int32_t(size * (kBuffers + 1)));
   for (int i = 0; i < kBuffers; ++i) {
     auto b = std::make_unique<Buffer>();
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(size * i));
@@ -212,6 +243,9 @@ bool WaylandSurface::Fit(int width, int height, int scale) {
     wl_buffer_add_listener(b->buffer, &kBufferListener, &b->busy);
     buffers_.push_back(std::move(b));
   }
+  under_ = std::make_unique<Buffer>();
+  under_->buffer =
+      wl_shm_pool_create_buffer(pool, int32_t(size * kBuffers), width, height, pitch, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
   if (buffers_.size() != kBuffers) {
@@ -221,6 +255,10 @@ bool WaylandSurface::Fit(int width, int height, int scale) {
   }
   width_ = width, height_ = height, scale_ = scale;
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(c.surface)) >= 3) wl_surface_set_buffer_scale(c.surface, scale);
+  // The window's surface (its buffer scale SDL's) shows it from now on, beneath ours.
+  wl_surface_attach(c.window, under_->buffer, 0, 0);
+  wl_surface_damage(c.window, 0, 0, INT32_MAX, INT32_MAX);
+  wl_surface_commit(c.window);
   return true;
 }
 

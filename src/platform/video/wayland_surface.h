@@ -11,9 +11,10 @@
 namespace brastelon {
 
 // The game's own shared-memory buffers on the Wayland surface of an SDL
-// window, so that only the changed parts reach the compositor (as the
-// buffer's damage) and no OpenGL is loaded. Everything goes through an event
-// queue of its own: SDL's queue and listeners are left as they are.
+// window (on a subsurface of it, which SDL leaves alone), so that only the
+// changed parts reach the compositor (as the buffer's damage) and nothing is
+// drawn through OpenGL. Everything goes through an event queue of its own:
+// SDL's queue and listeners are left as they are.
 //
 // Two or three buffers take turns; one the compositor has not released is
 // never drawn into. A buffer taken again first gets the parts it missed while
@@ -49,9 +50,10 @@ class WaylandSurface {
   // commit only asks for the next frame.
   void Commit(const std::vector<TRect>& changed);
 
+  struct Connection;  // the display, the queue, the globals and the surfaces
+
  private:
   struct Buffer;
-  struct Connection;
   WaylandSurface();
   bool Connect(SDL_Window* window);
   // Dispatches this queue's events, reading the display for at most `seconds`
@@ -62,6 +64,7 @@ class WaylandSurface {
 
   std::unique_ptr<Connection> c_;
   std::vector<std::unique_ptr<Buffer>> buffers_;
+  std::unique_ptr<Buffer> under_;  // the window's own surface's
   Buffer* taken_ = nullptr;
   Buffer* front_ = nullptr;  // the last one shown
   TargetFormat format_;

@@ -264,10 +264,18 @@ bool WaylandSurface::Fit(int width, int height, int scale) {
 
 uint8_t* WaylandSurface::Take(int& pitch) {
   if (!taken_) {
+    // Of the released buffers, the one that missed the least (the one shown
+    // before the last, as a rule): the fewest pixels to copy.
     auto free = [&] {
-      for (auto& b : buffers_)
-        if (!b->busy && b.get() != front_) return b.get();
-      return static_cast<Buffer*>(nullptr);
+      Buffer* best = nullptr;
+      int64_t bestMissed = 0;
+      for (auto& b : buffers_) {
+        if (b->busy || b.get() == front_) continue;
+        int64_t missed = 0;
+        for (const TRect& r : b->missed) missed += int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
+        if (!best || missed < bestMissed) best = b.get(), bestMissed = missed;
+      }
+      return best;
     };
     if (!WaitFor([&] { return free() != nullptr; }, 1.0)) return nullptr;
     taken_ = free();

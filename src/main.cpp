@@ -22,6 +22,7 @@
 #include "platform/system/program_folder.h"
 #include "platform/components/sound.h"
 #include "settings/GameFiles.h"
+#include "platform/base/messages.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
   using namespace brastelon;
+  TreatFailedWritesAsErrors();
   // 0. The command line: --help and --version answer and end; a line not understood ends with
   // the usage.
   const CommandLine line = ReadCommandLine(argc, argv);
@@ -112,7 +114,7 @@ int main(int argc, char** argv) {
   WhenDisplayIsLost([&] {
     Application.ShowDialog = nullptr;  // there is no screen left to show one on
     if (started && Form1) Form1->Close();
-    Application.ShowMessageText("The connection to the display was lost");
+    Application.ShowMessageText(messages::kDisplayLost);
   });
   try {
     // Where the settings and the wallpaper lie, decided once (a program that cannot find its own

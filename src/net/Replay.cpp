@@ -133,7 +133,8 @@ std::optional<Replay> ParseReplay(const std::string& in, const std::string& vers
 }
 
 std::string SaveReplay(const std::string& path, const ReplayLog& log) {
-  switch (ReplaceFileWhole(path, {std::string_view(log.Bytes())}, Durability::kSynced)) {
+  std::string reason;
+  switch (ReplaceFileWhole(path, {std::string_view(log.Bytes())}, FileKind::kKept, reason)) {
     case FileReplaceResult::kDone:
       return "";
     case FileReplaceResult::kCannotCreate:

@@ -4,7 +4,8 @@
 # Xvfb, the game on SDL's Wayland driver in buffers of its own. The menu shows, a
 # click on the first row starts a match, which goes one step for each frame weston
 # shows (weston's own count of its repaints over the same seconds, from its
-# timeline), nothing drawn through OpenGL, and the game ends cleanly.
+# timeline), nothing drawn through OpenGL, and the game ends cleanly, having
+# written nothing to standard error.
 # Skipped, with the reason, where weston is not installed.
 source "$(dirname "$0")/lib.sh"
 
@@ -37,6 +38,8 @@ t1=$(monotonic)
 kill -TERM "$GAME_PID"
 wait_exit 10
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
+# Nothing of the libraries' own on standard error (libdecor says so when it has no plugin).
+no_messages || fail "lines on standard error"
 kill "$WESTON_PID"
 wait "$WESTON_PID" 2>/dev/null || true  # its timeline written out
 

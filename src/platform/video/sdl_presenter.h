@@ -68,6 +68,8 @@ class SdlPresenter final : public Presenter {
   void Refit();
   // Moves the system pointer onto this picture pixel, while it is over the window.
   void MovePointerTo(TPoint pixel);
+  // Tells SDL where a pointer that stayed still lies in the window that moved or changed size.
+  void PointerStayed();
   void PresentIntoFramebuffer(const Surface& picture, bool paced);
   void PresentWithRenderer(const Surface& picture, bool paced);
   void Upload(const Surface& picture, const TRect& rect);

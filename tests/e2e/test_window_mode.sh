@@ -133,9 +133,25 @@ sleep 0.5
 wait_until 5 bars_shown || fail "the 800x600 picture does not lie between the same bars"
 hold Escape 0.2   # back to the main menu, saving
 sleep 0.3
-click_window $((180 + 4)) 200   # the exit row: Y 250 of the 800x600 picture
+# A pointer left still while the window goes to the whole screen lies where it is on the screen: the
+# band of its row is drawn there, and a click without moving it takes that row. The point is inside
+# the window (at no row of it) and on the exit row of the whole screen (800x600 at 1.8: X 422, Y 250).
+read -r wx wy ww wh <<<"$(geometry)"
+[ "$wx" -lt 1000 ] && [ $((wx + ww)) -gt 1000 ] && [ "$wy" -lt 450 ] && [ $((wy + wh)) -gt 450 ] ||
+  fail "the window at $wx $wy $ww $wh does not hold the screen point 1000 450"
+xdotool mousemove 1000 450
+sleep 0.3
+xdotool key alt+Return
+wait_until 5 width_is 1920 || fail "no whole screen from the 800x600 window"
+# The band's right end (picture X 761 to 799, Y 242 to 257, right of every caption) mostly its
+# colour at 24 bits (the portrait may lie over a part of it).
+exit_row_marked() {
+  screen_shot "$WORK/s.xwd" && [ "$(probe count "$WORK/s.xwd" 0x008DAC 1610 437 1678 463)" -gt $((68 * 26 / 2)) ]
+}
+wait_until 5 exit_row_marked || fail "on the whole screen the exit row under the still pointer has no band"
+xdotool click 1
 wait_exit 10
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after the exit row"
 grep -qx 'resolution=1' <(tr -d '\r' <"$GAME_DIR/Config.ini") || fail "Config.ini: $(cat "$GAME_DIR/Config.ini")"
 [ "$(grep -c '=' "$GAME_DIR/Config.ini")" = 4 ] || fail "Config.ini holds more than its four entries: $(cat "$GAME_DIR/Config.ini")"
-echo "ok: the window keeps its size at 800x600; its exit row ends the game; Config.ini keeps its four entries"
+echo "ok: the window keeps its size at 800x600; a pointer left still takes its row on the whole screen; its exit row ends the game; Config.ini keeps its four entries"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/base/errors.h"
@@ -249,6 +250,19 @@ void SdlPresenter::MovePointerTo(TPoint pixel) {
   SDL_WarpMouseInWindow(window_, wx, wy);
 }
 
+// SDL on X11 follows the pointer by its motion inside the window only: a window switched, resized
+// or moved under a pointer that stays still would leave the drawn pointer and the next click where
+// the pointer lay in the window before. A warp to where it is now (nothing moves) sets SDL right.
+// (A Wayland compositor tells the window itself; a warp there is not the game's to make.)
+void SdlPresenter::PointerStayed() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!window_ || SDL_GetMouseFocus() != window_ || !driver || std::strcmp(driver, "x11") != 0) return;
+  int screenX = 0, screenY = 0, windowX = 0, windowY = 0;
+  SDL_GetGlobalMouseState(&screenX, &screenY);
+  SDL_GetWindowPosition(window_, &windowX, &windowY);
+  SDL_WarpMouseInWindow(window_, screenX - windowX, screenY - windowY);
+}
+
 Letterbox SdlPresenter::Box() {
   if (scaledFor_ || scaledW_) return scaler_.Box();
   int w = 0, h = 0;
@@ -310,6 +324,10 @@ void SdlPresenter::HandleEvent(const SDL_Event& e) {
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         Refit();
+        PointerStayed();
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+        PointerStayed();
         break;
       default:
         break;

@@ -74,6 +74,8 @@ class SdlPresenter final : public Presenter {
   void Refit();
   // Moves the system pointer onto this picture pixel, while it is over the window.
   void MovePointerTo(TPoint pixel);
+  // Tells SDL where a pointer that stayed still lies in the window that moved or changed size.
+  void PointerStayed();
   void PresentIntoFramebuffer(const Surface& picture, bool paced);
   void PresentOnWayland(const Surface& picture, bool paced);
   // Scales the changed parts of the picture into pixels the scaler is set for

@@ -46,6 +46,7 @@ std::vector<uint8_t> Encode(const Message& m) {
       w.Put(uint32_t(i.Lead), 4);
       w.Put(i.DigestFrame, 4);
       w.Put(i.Digest, 8);
+      w.Put(i.Away ? 1 : 0, 1);
       break;
     }
     case MessageKind::kJoin:
@@ -87,6 +88,9 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes) {
       i.Lead = int32_t(uint32_t(r.Take(4)));
       i.DigestFrame = uint32_t(r.Take(4));
       i.Digest = r.Take(8);
+      const uint64_t away = r.Take(1);
+      if (away > 1) return std::nullopt;
+      i.Away = away == 1;
       break;
     }
     case MessageKind::kJoin: {

@@ -1,0 +1,33 @@
+#pragma once
+// The network as a network match sees it: connections to peers that carry messages as datagrams,
+// some of them delivered reliably. The platform gives the real one (on ENet over UDP); tests give
+// their own.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace brastelon {
+
+// The game's UDP port when none is given.
+inline constexpr uint16_t kDefaultPort = 48150;
+
+struct TransportEvent {
+  enum Kind { kNothing, kConnected, kReceived, kDisconnected } What = kNothing;
+  uint32_t Peer = 0;  // the connection's number
+  std::vector<uint8_t> Bytes;
+};
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  // The next event, waiting at most waitMs for one.
+  virtual TransportEvent Poll(uint32_t waitMs) = 0;
+  virtual void Send(uint32_t peer, std::span<const uint8_t> bytes, bool reliable) = 0;
+  // Ends a connection once what was sent reliably has gone out.
+  virtual void Disconnect(uint32_t peer) = 0;
+  // Sends what waits to be sent now.
+  virtual void Flush() = 0;
+};
+
+}  // namespace brastelon

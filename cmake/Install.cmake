@@ -1,4 +1,4 @@
-# What `cmake --install` puts where, and the Debian package made of it (cpack -G DEB).
+# What `cmake --install` puts where (the Debian package, debian/, installs the same).
 #
 #   ${CMAKE_INSTALL_BINDIR}/brastelon                  the program (a distribution may say games)
 #   ${CMAKE_INSTALL_DATADIR}/brastelon/wallpaper.jpg    the sample wallpaper
@@ -40,39 +40,4 @@ endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/io.github.brastelon.brastelon.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${BRASTELON_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-# --- the Debian package -------------------------------------------------------------------
-set(BRASTELON_MAINTAINER "The Brastelon developers <maintainers@brastelon.invalid>"
-    CACHE STRING "The Maintainer field of the Debian package: Name <address>")
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME brastelon)
-set(CPACK_PACKAGE_VENDOR "The Brastelon developers")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT ${BRASTELON_MAINTAINER})
-set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen paddle-and-ball game for one or two players")
-# The long description, wrapped as dpkg shows it; an empty line starts a paragraph.
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "Two paddles, one near each edge of the screen, return a ball to each other;"
-  "a point goes to a player whenever the ball passes the other paddle, and the"
-  "player who won the point serves next. Play against the computer, or share"
-  "the keyboard with a friend."
-  ""
-  "The menus are worked with the mouse, the match with the keyboard or a"
-  "joystick; any JPEG photo of your own can be shown behind the match. It runs"
-  "full screen on X11 or Wayland, with or without a sound card."
-  ""
-  "Licence: MIT.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BRASTELON_MAINTAINER})
-# The libraries' packages as dpkg-shlibdeps finds them in the program; the face of the text is
-# built into the program, so no font package is needed.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-include(CPack)
+install(FILES ${CMAKE_SOURCE_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

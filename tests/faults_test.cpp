@@ -160,6 +160,15 @@ class RunningGame {
     ASSERT_GE(frames_, until) << "the timer stopped firing";
   }
 
+  // Runs the message loop with these handlers, the form's own where they leave one unset.
+  void Loop(MessageLoopHandlers h) {
+    if (!h.Idle) h.Idle = [this](uint32_t now, bool active) { form->Idle(now, active); };
+    if (!h.WaitMs) h.WaitMs = [this](uint32_t now, bool active) { return std::max(form->Timer.WaitMs(now, active), 0); };
+    if (!h.Terminated) h.Terminated = [this] { return form->Closed(); };
+    platform_.RunMessageLoop(h);
+  }
+  const TempFolder& Folder() const { return folder_; }
+
   // The four directions and Escape's state, as the last frame read them.
   std::string Held() const {
     std::string held;
@@ -170,11 +179,36 @@ class RunningGame {
   }
 };
 
-// A virtual joystick of two axes and twelve buttons, and the handle that moves it.
+// An error out of the handling of a window's event (here a close request
+// standing in for the display made again after a device reset, which cannot be
+// made to fail on SDL's dummy video) does not leave the message loop: it is
+// shown once, the settings are written, and the game ends as failed.
+TEST(WindowErrors, AreShownOnceAndEndTheGameWithItsSettingsWritten) {
+  RunningGame game;
+  ASSERT_TRUE(game.started);
+  game.Frames(2);
+  game.form->State.VolumeBar.Right = 500;
+  MessageLoopHandlers h;
+  h.CloseRequest = [] { throw PlatformError("Primary Surface cannot be made"); };
+  h.Failed = [&](const std::exception& e) { game.form->DispatchWindowError(e); };
+  for (int i = 0; i < 2; ++i) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
+  game.Loop(h);
+  EXPECT_EQ(game.dialogs, std::vector<std::string>{"Primary Surface cannot be made."});
+  EXPECT_TRUE(game.form->Closed());
+  EXPECT_FALSE(game.form->EndedWell());
+  EXPECT_NE(ReadFile(game.Folder() / "Config.ini").find("v_right=500\r\n"), std::string::npos);
+}
+
+// A virtual joystick of two axes and twelve buttons, and the handle that moves it: a plain stick
+// of no known make, so its buttons keep their own numbers.
 class VirtualStick {
  public:
   VirtualStick() {
-    index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 12, 0);
+    index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 12, 0);
     if (index_ >= 0) handle_ = SDL_JoystickOpen(index_);
   }
   ~VirtualStick() { Unplug(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/application.h"
+#include "platform/errors.h"
 #include "support/game.h"
 
 namespace brastelon {
@@ -185,7 +186,20 @@ TEST(Shutdown, ClosingWritesTheSettings) {
   Game g;
   g.Form->Close();
   EXPECT_TRUE(g.Form->Closed());
+  EXPECT_TRUE(g.Form->EndedWell());
   EXPECT_FALSE(testing::ReadFile(g.Folder / "Config.ini").empty());
+}
+
+// An error out of the window's own events, however often it comes: one
+// dialog, the settings written, and the game ends as failed.
+TEST(Shutdown, AWindowErrorIsShownOnceThenTheGameEndsWithItsSettingsWritten) {
+  Game g;
+  g.S().VolumeBar.Right = 500;
+  for (int i = 0; i < 3; ++i) g.Form->DispatchWindowError(PlatformError("Primary Surface cannot be made"));
+  EXPECT_EQ(g.Dialogs, std::vector<std::string>{"Brastelon|Primary Surface cannot be made."});
+  EXPECT_TRUE(g.Form->Closed());
+  EXPECT_FALSE(g.Form->EndedWell());
+  EXPECT_NE(testing::ReadFile(g.Folder / "Config.ini").find("v_right=500\r\n"), std::string::npos);
 }
 
 }  // namespace

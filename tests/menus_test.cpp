@@ -269,6 +269,24 @@ TEST_F(Menus, VolumeBarFramedAtEveryLength) {
   }
 }
 
+// The screen follows the bar from one length to the next: its new end reaches
+// the screen whichever way it moved (a frame's drawing known to leave a part
+// of the picture as it was sends nothing there).
+TEST_F(Menus, ScreenShowsTheBarWhereClicksLeaveIt) {
+  Start("[options]\r\nv_right=450\r\n");
+  S().GameScreen = kOptionsScreen;
+  g->Frames(2);
+  for (const int x : {550, 350, 451, 450, 549}) {
+    SCOPED_TRACE("click at " + std::to_string(x));
+    g->Click(x, 230);
+    ASSERT_EQ(S().VolumeBar.Right, x);
+    g->Screen.Cursor = {600, 400};  // the pointer away from the bar
+    g->Frames(2);
+    for (int y = 223; y <= 236; ++y)
+      for (int px = 350; px <= 550; ++px) ASSERT_EQ(g->Shown(px, y), px < x ? kWhite : kFill) << px << "," << y;
+  }
+}
+
 // --- clicks ----------------------------------------------------------------------------
 
 TEST_F(Menus, VolumeFollowsTheBarWithinItsReach) {

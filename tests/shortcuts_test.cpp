@@ -7,13 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/pixel_rows.h"
-#include "platform/shown_picture.h"
 #include "platform/surface.h"
 #include "support/game.h"
 
@@ -41,26 +42,13 @@ struct Play {
   int Missed = 0;  // frames whose changed parts, put on the last one, did not give them
 };
 
-// The screen as the presenter keeps it: only the parts found changed are put
-// on it. After every frame it must equal the frame.
-struct Mirror {
-  ShownPicture Shown;
-  std::vector<uint16_t> Pixels;
-  int Frames = 0, Missed = 0;
-  void Put(const Surface& picture) {
-    const int w = picture.Width();
-    Pixels.resize(std::size_t(w) * std::size_t(picture.Height()));
-    for (const TRect& r : Shown.Take(picture))
-      for (int y = r.Top; y < r.Bottom; ++y)
-        std::copy(picture.Row(y) + r.Left, picture.Row(y) + r.Right, Pixels.begin() + std::ptrdiff_t(y * w + r.Left));
-    for (int y = 0; y < picture.Height(); ++y)
-      if (!std::equal(picture.Row(y), picture.Row(y) + w, Pixels.begin() + std::ptrdiff_t(y * w))) {
-        ++Missed;
-        break;
-      }
-    ++Frames;
-  }
-};
+// Whether the screen, which got only the parts found changed, shows the picture.
+bool ShowsThePicture(const testing::FakeScreen& screen, const Surface& picture) {
+  const auto w = std::ptrdiff_t(picture.Width());
+  for (int y = 0; y < picture.Height(); ++y)
+    if (!std::equal(picture.Row(y), picture.Row(y) + w, screen.LastShown.begin() + y * w)) return false;
+  return true;
+}
 
 // The menus with the pointer running over the rows, a one-player match long
 // enough for the computer to score, the options screen, and back.
@@ -72,11 +60,10 @@ Play PlayThrough(const std::string& config, int wallpaperW, int wallpaperH) {
   Game g(std::move(options));
   EXPECT_TRUE(g.Started);
   Play play;
-  Mirror mirror;
-  g.Screen.OnPresent = [&](const Surface& picture) { mirror.Put(picture); };
   auto frame = [&] {
     g.Frame();
     play.Frames.push_back(Digest(g.Screen.LastShown));
+    play.Missed += !ShowsThePicture(g.Screen, *g.Form->DXDraw1.GetSurface());
   };
   for (int i = 0; i < 90; ++i) {
     g.Screen.Cursor = {300 + i, 150 + i * 2};
@@ -96,8 +83,6 @@ Play PlayThrough(const std::string& config, int wallpaperW, int wallpaperH) {
     frame();
   }
   play.Points = g.S().Player1.Score + g.S().Player2.Score;
-  play.Missed = mirror.Missed;
-  g.Screen.OnPresent = nullptr;
   return play;
 }
 
@@ -145,7 +130,8 @@ TEST(DrawingShortcuts, RandomDrawingKeepsEveryFrameExact) {
     sources.push_back(std::move(s));
   }
   Surface fast(200, 150), plain(200, 150);
-  Mirror mirror;
+  testing::FakeScreen screen;
+  int missed = 0;
   struct Op {
     int kind, source, x, y, value;
   };
@@ -181,11 +167,12 @@ TEST(DrawingShortcuts, RandomDrawingKeepsEveryFrameExact) {
     }
     SetDrawingShortcuts(true);
     const Surface& shown = fast;  // read only: what the drawing knows of its tiles stays
-    mirror.Put(shown);
+    screen.Present(shown);
+    missed += !ShowsThePicture(screen, shown);
     for (int y = 0; y < shown.Height(); ++y)
       ASSERT_TRUE(std::equal(shown.Row(y), shown.Row(y) + shown.Width(), plain.Row(y))) << "frame " << f << ", row " << y;
   }
-  EXPECT_EQ(mirror.Missed, 0) << mirror.Frames;
+  EXPECT_EQ(missed, 0) << "frames whose changes were not all found";
 }
 
 // The highlight's mix, for every pixel value beneath and several picture
@@ -208,6 +195,57 @@ TEST(DrawingShortcuts, BlendedRowFollowsTheMixingRule) {
             << "alpha " << alpha << ", colour " << colour << " over " << i;
       }
     }
+  }
+}
+
+// The check of the shortcuts stops the program at the first tile they leave
+// alone that does not hold what they took it for: pixels written past what the
+// drawing knows (as a digest that misses a parameter would leave them), in a
+// tile whose next drawing is known to leave it as it is, or in a tile known to
+// hold what was shown. Unchecked, the same drawing goes through unseen.
+TEST(ShortcutChecks, StopAtTheFirstTileThatMisses) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a fill over a tile known to hold it",
+       [] {
+         Surface s(64, 32);
+         s.Fill(5);
+         (void)std::as_const(s).Row(0);
+         s.PaintRow(3)[40] = 7;  // unknown to the drawing
+         s.Fill(5);
+         (void)std::as_const(s).Row(0);
+       },
+       "pixel 40,3 was known to be left as it is by its drawing, yet it would show 0007 there, not 0005"},
+      {"a painted tile known to hold what was shown",
+       [] {
+         Surface s(64, 32);
+         testing::FakeScreen screen;
+         for (const uint16_t value : {uint16_t(7), uint16_t(9)}) {  // the same digest for two different drawings
+           s.Fill(5);
+           s.Paint({33, 2, 40, 4}, 1234);
+           for (int y = 2; y < 4; ++y) std::fill(s.PaintRow(y) + 33, s.PaintRow(y) + 40, value);
+           screen.Present(s);
+         }
+       },
+       "pixel 33,2 was known to hold what was shown, yet it would show 0007 there, not 0009"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool checking = ShortcutChecks();  // on where the environment asks
+    SetShortcutChecks(false);
+    c.draw();  // unchecked: unseen
+    SetShortcutChecks(checking);
+    EXPECT_DEATH(
+        {
+          SetShortcutChecks(true);
+          c.draw();
+        },
+        c.message);
   }
 }
 

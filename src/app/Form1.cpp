@@ -149,6 +149,13 @@ void TForm1::DispatchClick() {
   }
 }
 
+void TForm1::DispatchWindowError(const std::exception& e) {
+  if (closed_) return;  // shown once: the loop ends with this close
+  windowFailed_ = true;
+  Application.ShowException(e);
+  Close();
+}
+
 bool TForm1::DispatchClose() {
   try {
     FormClose();

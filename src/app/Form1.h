@@ -85,20 +85,25 @@ class TForm1 {
   // Closes the form: FormClose writes the settings, then the form is gone.
   void Close();
   bool Closed() const { return closed_; }
-  // Whether the close wrote the settings (a failure was shown; the form closed all the same).
-  bool CloseSaved() const { return closeSaved_; }
+  // Whether the game ends as it should: closed with its settings written (a
+  // failure to write them was shown; the form closed all the same), not by a window error.
+  bool EndedWell() const { return closeSaved_ && !windowFailed_; }
 
   // As the message loop calls them: errors shown in the dialog, the loop goes on.
   void DispatchTimer(int lagCount);
   void DispatchClick();
   // False when FormClose failed.
   bool DispatchClose();
+  // An error out of the window's own events (the display made again after the
+  // graphics device was reset): shown, the settings written, and the game ends.
+  void DispatchWindowError(const std::exception& e);
   // One idle pass of the message loop.
   void Idle(uint32_t nowMs, bool active) { Timer.Idle(nowMs, active); }
 
  private:
   bool closed_ = false;
   bool closeSaved_ = false;
+  bool windowFailed_ = false;
 };
 
 }  // namespace brastelon

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/Form1.h"
 #include "net/Replay.h"
 #include "net/Rollback.h"
@@ -19,7 +20,7 @@ namespace brastelon {
 struct NetworkSetup {
   bool Host = true;
   std::string Address;  // the host's, for a guest
-  uint16_t Port = kDefaultPort;
+  uint16_t Port = kDefaultMatchPort;
   uint32_t Code = 0;    // the match code the host gives and the guest brings
   std::string Version;
   std::vector<std::string> LocalAddresses;  // shown on the host's waiting screen

@@ -9,9 +9,6 @@
 
 namespace brastelon {
 
-// The game's UDP port when none is given.
-inline constexpr uint16_t kDefaultPort = 48150;
-
 struct TransportEvent {
   enum Kind { kNothing, kConnected, kReceived, kDisconnected } What = kNothing;
   uint32_t Peer = 0;  // the connection's number

@@ -87,12 +87,17 @@ int SdlPlatform::DesktopBitsPerPixel() { return brastelon::DesktopBitsPerPixel()
 // and a click on the picture (ClickRule) then go to the game.
 void SdlPlatform::RunMessageLoop(MessageLoopHandlers& handlers) {
   auto handle = [&](const SDL_Event& e) {
-    impl_->presenter.HandleEvent(e);
-    impl_->input.HandleEvent(e);
-    if (e.type == SDL_QUIT) {
-      if (handlers.CloseRequest) handlers.CloseRequest();
-    } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
-      if (impl_->Click(e.button) && handlers.Click) handlers.Click();
+    try {
+      impl_->presenter.HandleEvent(e);
+      impl_->input.HandleEvent(e);
+      if (e.type == SDL_QUIT) {
+        if (handlers.CloseRequest) handlers.CloseRequest();
+      } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+        if (impl_->Click(e.button) && handlers.Click) handlers.Click();
+      }
+    } catch (const std::exception& error) {
+      if (!handlers.Failed) throw;
+      handlers.Failed(error);
     }
   };
   int wait = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,10 @@ struct MessageLoopHandlers {
   // for a message alone).
   std::function<int(uint32_t nowMs, bool active)> WaitMs;
   std::function<bool()> Terminated;
+  // An error out of the handling of an event (the window's own: a display made
+  // again that cannot be); the loop goes on until Terminated. Without it the
+  // error leaves the loop.
+  std::function<void(const std::exception&)> Failed;
 };
 
 // SDL, its window's presenter and the keyboard and joystick behind one object,

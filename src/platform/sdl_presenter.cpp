@@ -127,12 +127,31 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture, bool paced) {
 void SdlPresenter::PresentWithRenderer(const Surface& picture, bool paced) {
   for (const TRect& r : shown_.Take(picture))
     Upload(picture, r);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  DrawTexture();
   if (paced) pacer_.BeforePresent();
   SDL_RenderPresent(renderer_);
   if (paced) pacer_.AfterPresent();
+}
+
+// The last picture once more, whole, as it lies in the framebuffer or the
+// texture; not paced: no frame of the game's own.
+void SdlPresenter::ShowAgain() {
+  if (!window_ || clearing_) return;
+  if (!renderer_) {
+    SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);
+    if (framebuffer && framebuffer == scaledFor_ && framebuffer->w == scaledW_ && framebuffer->h == scaledH_)
+      SDL_UpdateWindowSurface(window_);
+  } else if (texture_) {
+    DrawTexture();
+    SDL_RenderPresent(renderer_);
+  }
+}
+
+// The picture's texture scaled to the window, black bars beside it.
+void SdlPresenter::DrawTexture() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
 }
 
 void SdlPresenter::Upload(const Surface& picture, const TRect& rect) {
@@ -224,6 +243,10 @@ void SdlPresenter::HandleEvent(const SDL_Event& e) {
         lost_ = true;  // another application has the screen
         break;
       case SDL_WINDOWEVENT_EXPOSED:
+        shown_.Forget();  // the whole picture goes up again with the next frame
+        // While the game is away no frame comes: the window system gets the last picture again now.
+        if (!Active()) ShowAgain();
+        break;
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -55,6 +55,8 @@ class SdlPresenter final : public Presenter {
   void PresentIntoFramebuffer(const Surface& picture, bool paced);
   void PresentWithRenderer(const Surface& picture, bool paced);
   void Upload(const Surface& picture, const TRect& rect);
+  void ShowAgain();
+  void DrawTexture();
   // Where the picture lies in the window, and a window point in picture pixels and back.
   Letterbox Box();
   void WindowToLogical(int windowX, int windowY, float& pictureX, float& pictureY);

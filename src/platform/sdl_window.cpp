@@ -217,8 +217,9 @@ GameWindow MakeGameWindow() {
       if (!game.Renderer) std::fprintf(stderr, "Brastelon: cannot make the renderer: %s\n", SDL_GetError());
     }
   }
-  // The framebuffer is the window's own, never one that SDL would fill through OpenGL again.
-  if (!game.Renderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The framebuffer is the window's own, never one that SDL would fill through OpenGL again,
+  // whatever the environment asks: the puts go to the window itself, past such a texture.
+  if (!game.Renderer) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   return game;
 }
 

@@ -28,6 +28,17 @@ const std::vector<TRect>& ShownPicture::Take(const uint16_t* pixels, int width, 
       width, height, [&](int y) { return pixels + std::ptrdiff_t(y) * pitch; }, [](int, int) { return TileContent{}; });
 }
 
+template <typename Rows>
+void ShownPicture::ConfirmUncompared(int top, int bottom, int width, const Rows& rowAt) {
+  for (int tx = 0; tx * kTileWidth < width; ++tx) {
+    if (check_[std::size_t(tx)]) continue;
+    const int left = tx * kTileWidth, right = std::min(left + kTileWidth, width);
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (rowAt(y)[x] != ShownRow(y)[x]) ShortcutMissed("known to hold what was shown", x, y, ShownRow(y)[x], rowAt(y)[x]);
+  }
+}
+
 template <typename Rows, typename Tiles>
 const std::vector<TRect>& ShownPicture::TakeFrom(int width, int height, const Rows& rowAt, const Tiles& tileAt) {
   changes_.clear();
@@ -65,6 +76,7 @@ const std::vector<TRect>& ShownPicture::TakeFrom(int width, int height, const Ro
       checked += check_[std::size_t(tx)];
       was = now;
     }
+    if (ShortcutChecks()) ConfirmUncompared(top, bottom, width, rowAt);
     int first = -1, last = -1;  // the band's changed rows
     for (int y = top; checked > 0 && y < bottom; ++y) {
       const uint16_t* row = rowAt(y);

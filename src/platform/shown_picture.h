@@ -42,6 +42,10 @@ class ShownPicture {
   template <typename Rows, typename Tiles>
   const std::vector<TRect>& TakeFrom(int width, int height, const Rows& rowAt, const Tiles& tileAt);
 
+  // The check of the shortcuts: the band's tiles left uncompared hold what was shown.
+  template <typename Rows>
+  void ConfirmUncompared(int top, int bottom, int width, const Rows& rowAt);
+
   uint16_t* ShownRow(int y) {
     return store_ ? store_ + std::ptrdiff_t(y) * storePitch_ : shown_.data() + std::size_t(y) * std::size_t(width_);
   }

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +16,10 @@ namespace brastelon {
 namespace {
 
 bool shortcuts = true;
+bool checks = [] {
+  const char* asked = std::getenv("BRASTELON_CHECK_SHORTCUTS");
+  return asked && std::strcmp(asked, "1") == 0;
+}();
 uint32_t surfacesMade = 0;
 
 // For each of n places from `start` on, of `over` places a picture of
@@ -61,6 +67,14 @@ TileContent TileContent::Then(uint64_t drawing) const {
 
 bool DrawingShortcuts() { return shortcuts; }
 void SetDrawingShortcuts(bool on) { shortcuts = on; }
+bool ShortcutChecks() { return checks; }
+void SetShortcutChecks(bool on) { checks = on; }
+
+void ShortcutMissed(const char* assumed, int x, int y, uint16_t shows, uint16_t belongs) {
+  std::fprintf(stderr, "Brastelon: shortcut check: the tile of pixel %d,%d was %s, yet it would show %04X there, not %04X\n",
+               x, y, assumed, unsigned(shows), unsigned(belongs));
+  std::abort();
+}
 
 Surface::Surface(int width, int height) {
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 16, SDL_PIXELFORMAT_RGB565);
@@ -247,8 +261,10 @@ void Surface::SettleBand(int ty) const {
   for (int tx = 0; tx < tilesAcross_; ++tx) {
     const std::size_t i = TileIndex(tx, ty);
     if (done_[i] == end) continue;
-    if (!KeepsItsPixels(i)) {
+    const bool keeps = KeepsItsPixels(i);
+    if (!keeps || checks) {
       const TRect area = TileArea(tx, ty);
+      if (keeps) KeepAside(area);
       for (uint32_t k = std::max(done_[i], from_[i]); k < end; ++k) {
         // A fill with a keyed copy over all of the tile next: both in one pass.
         const Drawing& d = pending_[k];
@@ -265,10 +281,23 @@ void Surface::SettleBand(int ty) const {
         }
         Carry(d, area);
       }
+      if (keeps) ConfirmKept(area);
       tiles_[i] = after_[i];
     }
     done_[i] = end;
   }
+}
+
+void Surface::KeepAside(const TRect& area) const {
+  kept_.clear();
+  for (int y = area.Top; y < area.Bottom; ++y) kept_.insert(kept_.end(), RawRow(y) + area.Left, RawRow(y) + area.Right);
+}
+
+void Surface::ConfirmKept(const TRect& area) const {
+  const uint16_t* kept = kept_.data();
+  for (int y = area.Top; y < area.Bottom; ++y)
+    for (int x = area.Left; x < area.Right; ++x, ++kept)
+      if (RawRow(y)[x] != *kept) ShortcutMissed("known to be left as it is by its drawing", x, y, *kept, RawRow(y)[x]);
 }
 
 void Surface::SettleAll() const {

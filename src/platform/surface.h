@@ -19,6 +19,17 @@ namespace brastelon {
 bool DrawingShortcuts();
 void SetDrawingShortcuts(bool on);
 
+// The check of the shortcuts: every tile they leave alone (not drawn because
+// its drawing would leave it as it is, not compared because it holds what was
+// shown) is drawn or compared all the same, and the first pixel that differs
+// ends the program with a message saying where. Off unless the environment
+// sets BRASTELON_CHECK_SHORTCUTS to 1 (the sanitizers' test runs do).
+bool ShortcutChecks();
+void SetShortcutChecks(bool on);
+// Ends the program: a tile the shortcuts left alone (`assumed`: what they took it
+// for) would show `shows` at pixel x, y where `belongs` belongs.
+[[noreturn]] void ShortcutMissed(const char* assumed, int x, int y, uint16_t shows, uint16_t belongs);
+
 // A surface is kept in tiles of this size (the last column and row of tiles
 // may be smaller), each with what it is known to hold.
 constexpr int kTileWidth = 32;
@@ -119,6 +130,9 @@ class Surface {
   // Whether the tile's pending drawing would leave it as it is.
   bool KeepsItsPixels(std::size_t tile) const { return after_[tile].Known() && after_[tile] == tiles_[tile]; }
   void SettleBand(int ty) const;
+  // The check of the shortcuts: a tile's pixels kept aside before its drawing, and found unchanged after it.
+  void KeepAside(const TRect& area) const;
+  void ConfirmKept(const TRect& area) const;
   void PrefetchBand(int ty, uint32_t end) const;
   void SettleAll() const;
   void Changed() { ++version_; }
@@ -136,6 +150,7 @@ class Surface {
   std::vector<uint32_t> from_;              // the first pending drawing it needs (one covering it whole)
   mutable std::vector<uint32_t> done_;      // the pending drawings carried out on it
   mutable std::vector<uint8_t> bandPending_;
+  mutable std::vector<uint16_t> kept_;  // the check's copy of a tile
 };
 
 }  // namespace brastelon

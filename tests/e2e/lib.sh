@@ -234,3 +234,54 @@ ball_flight() {
   done
   return 1
 }
+
+# --- other programs on the screen -----------------------------------------------
+# start_window_manager: openbox on the X server, once it has taken the screen.
+start_window_manager() {
+  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  track_pid $!
+  wait_until 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+    fail "openbox did not take the screen"
+}
+
+# start_other_program: another program's window to take the focus
+# (OTHER_WINDOW), beyond the screen's edge: it can have the focus there, no
+# window manager places it, and the screenshots keep the game's own pixel
+# format (a window of another visual on the screen makes xwd convert them).
+start_other_program() {
+  rm -f "$WORK/other"
+  "$PYTHON" -S "$E2E_DIR/cover.py" 3000 3000 100 50 0 >"$WORK/other" &
+  track_pid $!
+  OTHER_WINDOW=""
+  wait_until 10 eval 'read -r OTHER_WINDOW 2>/dev/null <"$WORK/other"; [ -n "$OTHER_WINDOW" ]' ||
+    fail "the other program's window did not appear"
+}
+
+# gl_loaded: the running game has an OpenGL driver loaded.
+gl_loaded() { grep -q -E 'libGLX|libGL\.so|swrast|LLVM' "/proc/$GAME_PID/maps"; }
+
+# cover X Y W H PIXEL STEPS DX DY: another program's window passing over the screen.
+cover() { "$PYTHON" -S "$E2E_DIR/cover.py" "$@"; }
+
+# picture_at_rest: two looks at the screen, 0.2 s apart, see the same pixels.
+picture_at_rest() {
+  screenshot "$WORK/rest1.xwd"
+  sleep 0.2
+  screenshot "$WORK/rest2.xwd"
+  [ "$(probe diff "$WORK/rest1.xwd" "$WORK/rest2.xwd")" = 0 ]
+}
+
+# end_round: the game, the other programs and the X server of one round
+# ended, so that a test can start the next round on a new screen.
+end_round() {
+  local pid
+  [ -n "$GAME_PID" ] && kill -9 "$GAME_PID" 2>/dev/null || true
+  GAME_PID=""
+  for pid in "${OTHER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  OTHER_PIDS=()
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+  XVFB_PID=""
+}

@@ -12,20 +12,13 @@ make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
 start_game
 wait_for_window
 
-# Another program's window to take the focus, mapped beyond the screen's edge:
-# it can have the focus there, and the screenshots keep the game's own pixel
-# format (a window of another visual on the screen makes xwd convert them).
-xmessage -geometry +3000+3000 "another program" &
-track_pid $!
-other=""
-wait_until 10 eval 'other=$(xdotool search --onlyvisible --class xmessage 2>/dev/null | tail -n 1 || true); [ -n "$other" ]' ||
-  fail "the other program's window did not appear"
+start_other_program
 
 click_at 5 190   # one player: the computer serves at once
 # Away while the ball crosses the middle of the field.
 wait_until 10 eval 'screenshot "$WORK/s.xwd"; read -r x y <<<"$(ball_at "$WORK/s.xwd")"; [ "$x" != none ] && [ "$x" -gt 150 ] && [ "$x" -lt 450 ]' ||
   fail "no ball seen in the middle of the field"
-xdotool windowfocus "$other"
+xdotool windowfocus "$OTHER_WINDOW"
 sleep 0.3
 screenshot "$WORK/away.xwd"
 read -r ax ay <<<"$(ball_at "$WORK/away.xwd")"

@@ -14,8 +14,6 @@ make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
 printf '[options]\r\nresolution=1\r\n' >"$GAME_DIR/Config.ini"
 set_picture 800 600
 
-gl_loaded() { grep -q -E 'libGLX|libGL\.so|swrast|LLVM' "/proc/$GAME_PID/maps"; }
-
 # A still two-player match (the ball rests on the right paddle until Enter),
 # through the framebuffer first.
 start_game

@@ -10,8 +10,11 @@
 #
 # It installs into the system, so it runs as root only (as CI does) and only
 # where no brastelon package is installed yet; elsewhere it is skipped.
-# The package: the one in $BRASTELON_DEB_DIR (ctest makes it from the program
-# under test), else one made here from the program's build folder.
+# The package: the one in $BRASTELON_DEB_DIR (ctest makes it with packaging/build-deb
+# from the source under test), else one made here with packaging/build-deb.
+#
+# BRASTELON_INSTALLED=1 (autopkgtest, debian/tests): the package is installed already
+# and stays; the same checks on it, as root too.
 source "$(dirname "$0")/lib.sh"
 source "$E2E_DIR/options_lib.sh"
 
@@ -20,12 +23,17 @@ if [ "$(id -u)" != 0 ]; then
   echo "SKIP: installing a package needs root (CI runs this test as root)"
   exit $SKIPPED
 fi
-# One such test at a time on the machine, whichever checkout runs it.
-exec 9>/tmp/brastelon-package-test.lock
-flock -w 600 9 || { echo "FAIL: another run of this test held the machine for ten minutes" >&2; exit 1; }
+# One such test at a time on the machine, whichever checkout runs it (autopkgtest's run of it
+# holds the machine already).
+if [ "${BRASTELON_INSTALLED:-}" != 1 ]; then
+  exec 9>/tmp/brastelon-package-test.lock
+  flock -w 600 9 || { echo "FAIL: another run of this test held the machine for ten minutes" >&2; exit 1; }
+fi
 # present: some state of a brastelon package other than "not installed" is known to dpkg.
 present() { [[ "$(dpkg-query -W -f='${db:Status-Abbrev}' brastelon 2>/dev/null)" =~ ^.[^n] ]]; }
-if present; then
+if [ "${BRASTELON_INSTALLED:-}" = 1 ]; then
+  present || fail "BRASTELON_INSTALLED=1, but no brastelon package is installed"
+elif present; then
   echo "SKIP: a brastelon package is on this machine already ($(dpkg-query -W -f='${Version} ${db:Status-Abbrev}' brastelon)); it is left alone"
   exit $SKIPPED
 fi
@@ -50,16 +58,20 @@ dpkg_retry() {
 }
 
 # --- the package, installed -----------------------------------------------------------
-if [ -n "${BRASTELON_DEB_DIR:-}" ]; then
-  debs=("$BRASTELON_DEB_DIR"/brastelon_*.deb)
-  DEB=${debs[0]}
+if [ "${BRASTELON_INSTALLED:-}" = 1 ]; then
+  echo "ok: brastelon $(dpkg-query -W -f='${Version}' brastelon) is installed"
 else
-  DEB=$("$E2E_DIR/../../packaging/build-deb" --from "$(dirname "$GAME_BINARY")" "$WORK/package" | tail -n 1)
+  if [ -n "${BRASTELON_DEB_DIR:-}" ]; then
+    debs=("$BRASTELON_DEB_DIR"/brastelon_*.deb)
+    DEB=${debs[0]}
+  else
+    DEB=$("$E2E_DIR/../../packaging/build-deb" "$WORK/package" | tail -n 1)
+  fi
+  [ -f "$DEB" ] || fail "no package (looked for $DEB)"
+  INSTALLED=1
+  dpkg_retry -i "$DEB" || fail "dpkg -i $DEB: $(cat "$WORK/dpkg.log")"
+  echo "ok: installed $(basename "$DEB")"
 fi
-[ -f "$DEB" ] || fail "no package (looked for $DEB)"
-INSTALLED=1
-dpkg_retry -i "$DEB" || fail "dpkg -i $DEB: $(cat "$WORK/dpkg.log")"
-echo "ok: installed $(basename "$DEB")"
 
 # --- the player -------------------------------------------------------------------------
 PLAYER=65534
@@ -201,10 +213,9 @@ no_messages || fail "messages on standard error"
 echo "ok: settings in $CONFIG, the converted wallpaper in $CACHE, nothing beside the program"
 
 # --- the second start: the saved settings and the player's own picture ---------------------
-# (Arguments other than --help and --version are ignored.)
 make_wallpaper "$CONFIG/wallpaper.jpg" 640 480 200 40 40
 chown "$PLAYER:$PLAYER" "$CONFIG/wallpaper.jpg"
-start_installed --fullscreen extra
+start_installed
 wait_for_window
 click_at 5 230   # options
 options_shot "$WORK/o.xwd" || fail "no options screen at the second start"
@@ -220,6 +231,10 @@ no_messages || fail "messages on standard error at the second start"
 [ "$(beside_program)" = wallpaper.jpg ] || fail "beside the program or in its data folder: $(beside_program)"
 echo "ok: the second start reads the saved settings and shows the player's picture"
 
+if [ "${BRASTELON_INSTALLED:-}" = 1 ]; then
+  echo PASS
+  exit 0
+fi
 purge
 ! present || fail "brastelon is still known to dpkg after the purge: $(dpkg-query -W -f='${db:Status-Abbrev}' brastelon)"
 [ ! -e /usr/share/brastelon ] || fail "/usr/share/brastelon is left after the purge"

@@ -29,7 +29,7 @@ case $1 in
     text=$(LC_ALL=C.UTF-8 groff -K utf8 -t -man -Tutf8 -rLL=2000n -rHY=0 -P -cbou "$2" 2>/dev/null | tr -s " ")
     head -n 1 "$2" | grep -qx "'\\\\\" t" || fail "the first line does not ask man for tbl (the keys are a table)"
     grep -q "Brastelon $3" <<<"$text" || fail "the page does not name version $3"
-    for word in --help --version 'EXIT STATUS' XDG_CONFIG_HOME XDG_CACHE_HOME Config.ini wallpaper.jpg wallpaper.bmp 'MIT licence'; do
+    for word in --help --version --window --host --join --record --replay 'EXIT STATUS' XDG_CONFIG_HOME XDG_CACHE_HOME Config.ini wallpaper.jpg wallpaper.bmp 'MIT licence'; do
       grep -qe "$word" <<<"$text" || fail "the page does not mention $word"
     done
     ! grep -q '@[A-Z_]*@' <<<"$text" || fail "a placeholder was left in the page: $(grep -o '@[A-Z_]*@' <<<"$text" | head -n 1)"

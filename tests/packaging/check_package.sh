@@ -24,6 +24,9 @@ fault_no_manual() { rm "$1/usr/share/man/man6/brastelon.6.gz"; }
 fault_wrong_section() { sed -i 's/^Section: games$/Section: misc/' "$1/DEBIAN/control"; }
 fault_no_licence() { sed -i 's/^License: Expat$/License: other/' "$1/usr/share/doc/brastelon/copyright"; }
 fault_entry_not_launched() { sed -i 's/brastelon.desktop/brastelon-game.desktop/' "$1"/usr/share/metainfo/*.xml; }
+fault_no_built_using() { sed -i '/^Built-Using: /d' "$1/DEBIAN/control"; }
+fault_program_in_bin() { mkdir "$1/usr/bin" && mv "$1/usr/games/brastelon" "$1/usr/bin/"; }
+fault_no_changelog() { rm "$1/usr/share/doc/brastelon/changelog.gz"; }
 fault_bad_entry() { sed -i 's/^Categories=.*/Categories=Games;/' "$1/usr/share/applications/brastelon.desktop"; }
 
 # FAULT                 WHAT CHECK-DEB MUST SAY
@@ -37,6 +40,9 @@ faults=(
   "no_licence           Expat (MIT) licence"
   "entry_not_launched   validate-tree"
   "bad_entry            desktop-file-validate"
+  "no_built_using       Built-Using is"
+  "no_changelog         files differ"
+  "program_in_bin       no program usr/games/brastelon"
 )
 for f in "${faults[@]}"; do
   read -r name said <<<"$f"

@@ -10,11 +10,16 @@
 #include "app/Random.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/shown_picture.h"
 #include "platform/sound.h"
 #include "platform/surface.h"
 
 namespace brastelon::testing {
 
+// The screen as the presenter keeps it: each picture presented reaches it only
+// through the rectangles found changed since the last one (all of it after a
+// new mode), so a drawing that leaves a changed tile looking unchanged shows
+// on it as it would on the real screen.
 class FakeScreen : public Presenter {
  public:
   std::vector<DisplayMode> Listed{{640, 480}, {800, 600}, {1024, 768}};
@@ -25,12 +30,15 @@ class FakeScreen : public Presenter {
   bool CursorVisible = true;
   int Presents = 0;
   DisplayMode Mode;
-  std::vector<uint16_t> LastShown;  // the last picture presented, row by row
+  std::vector<uint16_t> LastShown;  // what the screen shows of the pictures presented, row by row
   std::function<void(const Surface&)> OnPresent;  // sees each picture presented, before it is kept
 
   void Acquire() override;
   std::vector<DisplayMode> Modes(DisplayMode) override { return Listed; }
-  void SetMode(DisplayMode mode) override { Mode = mode; }
+  void SetMode(DisplayMode mode) override {
+    Mode = mode;
+    sent_.Forget();
+  }
   void Present(const Surface& picture) override;
   void Release() override {}
   bool Active() override { return IsActive; }
@@ -42,6 +50,9 @@ class FakeScreen : public Presenter {
   TPoint CursorPos() override { return Cursor; }
   void SetCursorVisible(bool visible) override { CursorVisible = visible; }
   uint16_t Shown(int x, int y) const { return LastShown[std::size_t(y) * std::size_t(Mode.Width) + std::size_t(x)]; }
+
+ private:
+  ShownPicture sent_;
 };
 
 class FakeInput : public InputSource {

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The real program's command line, without a display (SDL_VIDEODRIVER=dummy: a game that started
+# would run there): a line it does not understand ends at once with status 2, the reason and the
+# usage on standard error, nothing on standard output and no file made; --help and --version
+# answer on standard output.
+source "$(dirname "$0")/lib.sh"
+prepare_folder
+
+# run ARGS...: the program with ARGS; sets STATUS, OUT and ERR.
+run() {
+  STATUS=0
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 10 "$GAME_DIR/brastelon" "$@" >"$WORK/out" 2>"$WORK/err" ||
+    STATUS=$?
+  OUT=$(cat "$WORK/out") ERR=$(cat "$WORK/err")
+}
+usage_first=$(head -n 1 <<<"$(SDL_VIDEODRIVER=dummy "$GAME_DIR/brastelon" --help)")
+[[ "$usage_first" == "Usage: brastelon "* ]] || fail "--help does not start with the usage: $usage_first"
+
+# refused ARGS... -- REASON: the line ends with status 2, REASON and the usage.
+refused() {
+  local args=() reason
+  while [ "$1" != -- ]; do args+=("$1"); shift; done
+  reason=$2
+  run "${args[@]}"
+  [ "$STATUS" = 2 ] || fail "brastelon ${args[*]}: exit status $STATUS, not 2 (stderr: $ERR)"
+  [ -z "$OUT" ] || fail "brastelon ${args[*]} wrote on standard output: $OUT"
+  [ "$(head -n 1 <<<"$ERR")" = "Brastelon: $reason." ] || fail "brastelon ${args[*]} said: $(head -n 1 <<<"$ERR")"
+  [ "$(sed -n 2p <<<"$ERR")" = "$usage_first" ] || fail "brastelon ${args[*]}: no usage after the reason: $ERR"
+  for option in --window --host --join --record --replay --help --version; do
+    grep -qe "$option" <<<"$ERR" || fail "brastelon ${args[*]}: the usage does not name $option"
+  done
+}
+refused --fullscreen -- "unknown option '--fullscreen'"
+refused extra -- "unexpected argument 'extra'"
+refused --window --bogus -- "unknown option '--bogus'"
+refused --host 70000 -- "the port of --host must be a number from 1 to 65535, not '70000'"
+refused --join example.org -- "--join needs the match code after the host: --join HOST[:PORT] CODE"
+refused --join 127.0.0.1:5000 K7 -- "the match code of --join is the six digits the host shows, not 'K7'"
+[ "$(ls -A "$GAME_DIR" | sort | tr '\n' ' ')" = "brastelon wallpaper.jpg " ] ||
+  fail "a refused line left files: $(ls -A "$GAME_DIR")"
+echo "ok: lines not understood end with status 2 and the usage"
+
+# The window's option is understood but not played by this version: said, status 2.
+for line in "--window"; do
+  run $line
+  [ "$STATUS" = 2 ] || fail "brastelon $line: exit status $STATUS, not 2"
+  grep -q "not available" <<<"$ERR" || fail "brastelon $line said: $ERR"
+done
+echo "ok: the options this version does not play say so"
+
+run --window --help
+[ "$STATUS" = 0 ] && [ -z "$ERR" ] || fail "brastelon --window --help: status $STATUS, stderr $ERR"
+for text in "$usage_first" --replay "The files of this copy:" "$GAME_DIR/Config.ini"; do
+  grep -qF -e "$text" <<<"$OUT" || fail "--help does not say $text: $OUT"
+done
+run --bogus --version
+[ "$STATUS" = 0 ] && [[ "$OUT" =~ ^Brastelon\ [0-9.]+$ ]] || fail "brastelon --bogus --version: status $STATUS, $OUT"
+echo "ok: --help and --version answer whatever else is on the line"

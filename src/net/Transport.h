@@ -15,6 +15,13 @@ struct TransportEvent {
   std::vector<uint8_t> Bytes;
 };
 
+// What a transport sent, all told: its bytes (the transport's own headers in, not UDP's and IP's)
+// and its datagrams.
+struct TransportTraffic {
+  uint64_t Bytes = 0;
+  uint64_t Datagrams = 0;
+};
+
 class Transport {
  public:
   virtual ~Transport() = default;
@@ -25,6 +32,7 @@ class Transport {
   virtual void Disconnect(uint32_t peer) = 0;
   // Sends what waits to be sent now.
   virtual void Flush() = 0;
+  virtual TransportTraffic Sent() const { return {}; }
 };
 
 }  // namespace brastelon

@@ -78,6 +78,7 @@ class EnetTransport : public Transport {
   }
 
   void Flush() override { enet_host_flush(host_); }
+  TransportTraffic Sent() const override { return {host_->totalSentData, host_->totalSentPackets}; }
 
  private:
   ENetHost* host_;
@@ -85,7 +86,7 @@ class EnetTransport : public Transport {
 
 }  // namespace
 
-std::unique_ptr<Transport> HostOnPort(uint16_t port, std::string& error) {
+std::unique_ptr<Transport> HostOnPort(uint16_t port, std::string& error, uint16_t* bound) {
   if (!InitialiseEnet()) {
     error = "The network cannot be used (ENet did not start)";
     return nullptr;
@@ -98,6 +99,8 @@ std::unique_ptr<Transport> HostOnPort(uint16_t port, std::string& error) {
     error = "The match cannot be hosted on UDP port " + std::to_string(port) + ": the port is in use or not allowed";
     return nullptr;
   }
+  ENetAddress local{};
+  if (bound && enet_socket_get_address(host->socket, &local) == 0) *bound = local.port;
   return std::make_unique<EnetTransport>(host);
 }
 

@@ -10,9 +10,10 @@
 
 namespace brastelon {
 
-// Listens on every address at `port` for one guest, with a spare connection to tell a second one
-// that the match is full. Null with `error` set when the port cannot be had.
-std::unique_ptr<Transport> HostOnPort(uint16_t port, std::string& error);
+// Listens on every address at `port` (0: a free one, which `bound` is told) for one guest, with a
+// spare connection to tell a second one that the match is full. Null with `error` set when the
+// port cannot be had.
+std::unique_ptr<Transport> HostOnPort(uint16_t port, std::string& error, uint16_t* bound = nullptr);
 // Connects to `host` (a name or an IPv4 address) at `port`; the connection is peer 0. Null with
 // `error` set when the name cannot be resolved.
 std::unique_ptr<Transport> JoinAt(const std::string& host, uint16_t port, std::string& error);

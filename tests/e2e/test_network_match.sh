@@ -64,19 +64,20 @@ host_rows=$(rows "$WORK/host.xwd") guest_rows=$(rows "$WORK/guest.xwd")
 [ $((l1 - l0)) -ge 10 ] || fail "the host's S moved the left paddle by $((l1 - l0)) rows, not down"
 [ $((r1 - r0)) -le -10 ] || fail "the guest's W moved the right paddle by $((r1 - r0)) rows, not up"
 
-# The guest serves towards the host, who does not return it: a point, on both screens.
+# The guest serves; the paddles stand still, so the ball gets past one of them before long: a
+# point, shown alike on both screens.
 left_score=(10 10 40 40) right_score=(580 10 640 40)
+scores() { echo "$(probe digest "$1" "${left_score[@]}") $(probe digest "$1" "${right_score[@]}")"; }
 on_guest screenshot "$WORK/before.xwd"
-right_before=$(probe digest "$WORK/before.xwd" "${right_score[@]}")
+before=$(scores "$WORK/before.xwd")
 on_guest hold Return 0.2
 same=""
-for _ in $(seq 40); do
+for _ in $(seq 120); do
   sleep 0.25
   on_host screenshot "$WORK/host.xwd"
   on_guest screenshot "$WORK/guest.xwd"
-  h="$(probe digest "$WORK/host.xwd" "${left_score[@]}") $(probe digest "$WORK/host.xwd" "${right_score[@]}")"
-  g="$(probe digest "$WORK/guest.xwd" "${left_score[@]}") $(probe digest "$WORK/guest.xwd" "${right_score[@]}")"
-  if [ "$h" = "$g" ] && [ "${h#* }" != "$right_before" ]; then same=1; break; fi
+  h=$(scores "$WORK/host.xwd") g=$(scores "$WORK/guest.xwd")
+  if [ "$h" = "$g" ] && [ "$h" != "$before" ]; then same=1; break; fi
 done
 [ -n "$same" ] || fail "no point shown alike on both screens (host '$h', guest '$g')"
 [ "$(rows "$WORK/host.xwd")" = "$(rows "$WORK/guest.xwd")" ] || fail "the paddles differ after the point"

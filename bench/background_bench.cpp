@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/files.h"
-#include "platform/picture.h"
+#include "platform/files/files.h"
+#include "platform/components/bmp.h"
 #include "settings/Wallpaper.h"
 #include "support/files.h"
 

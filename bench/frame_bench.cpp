@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/Form1.h"
-#include "platform/shown_picture.h"
-#include "platform/surface.h"
+#include "platform/drawing/shown_picture.h"
+#include "platform/drawing/surface.h"
 #include "support/fakes.h"
 #include "support/files.h"
 

@@ -18,7 +18,7 @@
 #include "match/MatchFrame.h"
 #include "net/Messages.h"
 #include "net/Rollback.h"
-#include "platform/enet_transport.h"
+#include "platform/network/enet_transport.h"
 #include "support/game.h"
 
 namespace {
@@ -56,8 +56,8 @@ void Take(Transport& t, RollbackSession& s) {
 int Traffic(double seconds) {
   std::string error;
   uint16_t port = 0;
-  auto host = HostOnPort(0, error, &port);
-  auto guest = host ? JoinAt("127.0.0.1", port, error) : nullptr;
+  auto host = HostOnPort(0, kLargestMessage, error, &port);
+  auto guest = host ? JoinAt("127.0.0.1", port, kLargestMessage, error) : nullptr;
   if (!guest) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

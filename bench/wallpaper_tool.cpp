@@ -11,7 +11,7 @@
 
 #include <jpeglib.h>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "settings/Wallpaper.h"
 
 namespace {

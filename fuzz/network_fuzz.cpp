@@ -17,7 +17,7 @@
 
 #include "net/Messages.h"
 #include "net/Rollback.h"
-#include "platform/enet_transport.h"
+#include "platform/network/enet_transport.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ struct Loopback {
   Loopback() {
     std::string error;
     uint16_t port = 0;
-    host = HostOnPort(0, error, &port);
+    host = HostOnPort(0, kLargestMessage, error, &port);
     if (!host) Fail(error.c_str());
     socket = ::socket(AF_INET, SOCK_DGRAM, 0);
     to.sin_family = AF_INET;

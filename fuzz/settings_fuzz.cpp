@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "app/Form1.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 #include "support/fakes.h"

@@ -23,7 +23,7 @@
 #include <jpeglib.h>
 
 #include "app/Form1.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "settings/Wallpaper.h"
 #include "support/fakes.h"
 

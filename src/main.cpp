@@ -20,12 +20,12 @@
 #include "net/NetworkMatch.h"
 #include "net/Replay.h"
 #include "net/ReplayForm.h"
-#include "platform/enet_transport.h"
-#include "platform/application.h"
-#include "platform/close_requests.h"
-#include "platform/event_loop.h"
-#include "platform/program_folder.h"
-#include "platform/sound.h"
+#include "platform/network/enet_transport.h"
+#include "platform/system/application.h"
+#include "platform/system/close_requests.h"
+#include "platform/system/event_loop.h"
+#include "platform/system/program_folder.h"
+#include "platform/components/sound.h"
 #include "settings/GameFiles.h"
 
 namespace {
@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     std::string error;
-    transport = line.Host ? HostOnPort(*line.Host, error) : JoinAt(line.Join->Host, line.Join->Port, error);
+    transport = line.Host ? HostOnPort(*line.Host, kLargestMessage, error)
+                          : JoinAt(line.Join->Host, line.Join->Port, kLargestMessage, error);
     if (!transport) {
       std::fprintf(stderr, "Brastelon: %s\n", error.c_str());
       return 1;

@@ -2,11 +2,11 @@
 // highlight, the canvas's rectangles, and the choice of display mode.
 #include <gtest/gtest.h>
 
-#include "platform/canvas.h"
-#include "platform/display.h"
-#include "platform/errors.h"
-#include "platform/imagelist.h"
-#include "platform/surface.h"
+#include "platform/components/canvas.h"
+#include "platform/components/display.h"
+#include "platform/base/errors.h"
+#include "platform/components/imagelist.h"
+#include "platform/drawing/surface.h"
 
 namespace brastelon {
 namespace {

@@ -21,10 +21,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/application.h"
-#include "platform/errors.h"
-#include "platform/event_loop.h"
-#include "platform/sound.h"
+#include "platform/system/application.h"
+#include "platform/base/errors.h"
+#include "platform/system/event_loop.h"
+#include "platform/components/sound.h"
 #include "settings/IniFile.h"
 #include "settings/Wallpaper.h"
 #include "support/child.h"

@@ -2,8 +2,8 @@
 // the real form.
 #include <gtest/gtest.h>
 
-#include "platform/application.h"
-#include "platform/errors.h"
+#include "platform/system/application.h"
+#include "platform/base/errors.h"
 #include "support/game.h"
 
 namespace brastelon {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/sdl_input.h"
+#include "platform/components/input.h"
+#include "platform/input/sdl_input.h"
 #include "support/fakes.h"
 
 namespace brastelon {

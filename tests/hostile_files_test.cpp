@@ -19,7 +19,7 @@
 #include <jpeglib.h>
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "settings/Wallpaper.h"
 #include "support/child.h"
 #include "support/game.h"

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "support/child.h"
 #include "settings/IniFile.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/click_rule.h"
-#include "platform/key_labels.h"
-#include "platform/picture_pointer.h"
+#include "platform/input/click_rule.h"
+#include "platform/input/key_labels.h"
+#include "platform/input/picture_pointer.h"
 
 namespace brastelon {
 namespace {

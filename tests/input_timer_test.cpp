@@ -1,8 +1,8 @@
 // The polled input states and the idle-driven frame timer.
 #include <gtest/gtest.h>
 
-#include "platform/input.h"
-#include "platform/timer.h"
+#include "platform/components/input.h"
+#include "platform/components/timer.h"
 #include "support/fakes.h"
 
 namespace brastelon {

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/mixer.h"
+#include "platform/audio/mixer.h"
 #include "support/game.h"
 #include "support/speakers.h"
 

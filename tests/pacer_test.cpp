@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/retrace_pacer.h"
+#include "platform/video/retrace_pacer.h"
 
 namespace brastelon {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/imagelist.h"
+#include "platform/base/errors.h"
+#include "platform/components/imagelist.h"
 #include "support/child.h"
 #include "support/files.h"
 

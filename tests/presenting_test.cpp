@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_scaler.h"
-#include "platform/sdl_framebuffer.h"
-#include "platform/sdl_window.h"
-#include "platform/shown_picture.h"
+#include "platform/drawing/picture_scaler.h"
+#include "platform/video/sdl_framebuffer.h"
+#include "platform/video/sdl_window.h"
+#include "platform/drawing/shown_picture.h"
 
 namespace brastelon {
 namespace {

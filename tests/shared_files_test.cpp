@@ -21,8 +21,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/base/errors.h"
+#include "platform/files/files.h"
 #include "settings/IniFile.h"
 #include "settings/Wallpaper.h"
 #include "support/child.h"

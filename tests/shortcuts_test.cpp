@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pixel_rows.h"
-#include "platform/surface.h"
+#include "platform/drawing/pixel_rows.h"
+#include "platform/drawing/surface.h"
 #include "support/game.h"
 
 namespace brastelon {

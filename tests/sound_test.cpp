@@ -8,9 +8,9 @@
 #include <functional>
 #include <ostream>
 
-#include "platform/errors.h"
-#include "platform/mixer.h"
-#include "platform/sound.h"
+#include "platform/base/errors.h"
+#include "platform/audio/mixer.h"
+#include "platform/components/sound.h"
 
 namespace brastelon {
 namespace {

@@ -21,7 +21,7 @@
 #include <jpeglib.h>
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "support/child.h"
 #include "settings/Wallpaper.h"
 

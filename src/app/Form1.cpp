@@ -2,7 +2,7 @@
 
 #include "app/FormDescription.h"
 #include "match/MatchFrame.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "menus/Menus.h"
 #include "settings/Settings.h"
 #include "settings/Wallpaper.h"
@@ -57,7 +57,8 @@ bool TForm1::Load(uint32_t nowMs) {
 void TForm1::FormCreate() {
   GameState& S = State;
   // 1. The player's picture becomes wallpaper.bmp.
-  ConvertWallpaper(*this);
+  // The 8-bit colour picture is for a screen that ran at 256 colours or fewer when the program started.
+  ConvertJpegToBmp(Files.Wallpaper, Files.Converted, DesktopBitsPerPixel <= 8);
   // 2. The title names the program and captions its dialogs.
   Application.Title = "Brastelon";
   // 3. The match background, before the display turns pictures into surfaces. It is drawn

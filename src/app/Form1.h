@@ -5,12 +5,12 @@
 #include "app/GameState.h"
 #include "app/Random.h"
 #include "match/MatchRules.h"
-#include "platform/application.h"
-#include "platform/display.h"
-#include "platform/imagelist.h"
-#include "platform/input.h"
-#include "platform/sound.h"
-#include "platform/timer.h"
+#include "platform/system/application.h"
+#include "platform/components/display.h"
+#include "platform/components/imagelist.h"
+#include "platform/components/input.h"
+#include "platform/components/sound.h"
+#include "platform/components/timer.h"
 #include "settings/GameFiles.h"
 
 namespace brastelon {

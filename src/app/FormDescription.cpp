@@ -3,9 +3,10 @@
 #include <span>
 #include <string>
 
-#include "platform/embedded_assets.h"
-#include "platform/imagelist.h"
-#include "platform/sound.h"
+#include "platform/base/embedded_assets.h"
+#include "platform/components/imagelist.h"
+#include "platform/components/bmp.h"
+#include "platform/components/sound.h"
 
 namespace brastelon {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/base/types.h"
 
 namespace brastelon {
 

@@ -7,7 +7,7 @@
 
 #include "app/GameState.h"
 #include "app/Random.h"
-#include "platform/input.h"
+#include "platform/components/input.h"
 
 namespace brastelon {
 

@@ -13,7 +13,7 @@
 #include "app/Form1.h"
 #include "net/Replay.h"
 #include "net/Rollback.h"
-#include "net/Transport.h"
+#include "platform/network/transport.h"
 
 namespace brastelon {
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/names.h"
+#include "platform/base/errors.h"
+#include "platform/files/files.h"
+#include "platform/base/names.h"
 
 namespace brastelon {
 

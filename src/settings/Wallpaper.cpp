@@ -13,9 +13,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "app/Form1.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/base/errors.h"
+#include "platform/files/files.h"
 
 namespace brastelon {
 namespace {
@@ -316,10 +315,6 @@ DecodeOutcome Decode(Conversion& conv, const ReadableFile& jpeg, const std::stri
 }
 
 }  // namespace
-
-void ConvertWallpaper(TForm1& Form1) {
-  ConvertJpegToBmp(Form1.Files.Wallpaper, Form1.Files.Converted, Form1.DesktopBitsPerPixel <= 8);
-}
 
 void ConvertJpegToBmp(const std::string& jpgPath, const std::string& bmpPath, bool lowColourScreen) {
   ReadableFile jpeg;

@@ -4,13 +4,6 @@
 
 namespace brastelon {
 
-class TForm1;
-
-// Converts the wallpaper.jpg that the game shows into its wallpaper.bmp, both where the game
-// keeps them (GameFiles), as below; the 8-bit colour picture is for a screen that ran at 256
-// colours or fewer when the program started.
-void ConvertWallpaper(TForm1& Form1);
-
 // Converts the JPEG file `jpgPath` (one or three components, baseline or progressive) into a
 // Windows BMP file `bmpPath` at the picture's full size:
 // - a colour picture gives a 24-bit BMP, or, when `lowColourScreen` (the screen ran at 8 bits

@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 namespace brastelon::testing {
 

@@ -1,6 +1,6 @@
 #include "support/fakes.h"
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/Random.h"
-#include "platform/display.h"
-#include "platform/input.h"
-#include "platform/shown_picture.h"
-#include "platform/sound.h"
-#include "platform/surface.h"
+#include "platform/components/display.h"
+#include "platform/components/input.h"
+#include "platform/drawing/shown_picture.h"
+#include "platform/components/sound.h"
+#include "platform/drawing/surface.h"
 
 namespace brastelon::testing {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/sound.h"
+#include "platform/components/sound.h"
 
 namespace brastelon::testing {
 

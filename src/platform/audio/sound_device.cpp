@@ -1,0 +1,84 @@
+#include "platform/audio/sound_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace brastelon {
+
+// --- SDL output ----------------------------------------------------------------------
+
+SdlAudioOutput::~SdlAudioOutput() { Close(); }
+
+bool SdlAudioOutput::Open(int freq, int channels, Callback fill) {
+  Close();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {  // counted: paired with the quit in Close
+    error_ = SDL_GetError();
+    return false;
+  }
+  subsystem_ = true;
+  fill_ = std::move(fill);
+  SDL_AudioSpec want{};
+  want.freq = freq;
+  want.format = AUDIO_S16SYS;
+  want.channels = std::uint8_t(channels);
+  want.samples = 512;  // about 23 ms at 22050 Hz
+  want.callback = &SdlAudioOutput::Fill;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts our stream to the hardware's rate,
+  // format and channels itself.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    error_ = SDL_GetError();
+    Close();
+    return false;
+  }
+  rate_ = have.freq;
+  channels_ = have.channels;
+  const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
+  pauseWhenSilent_ = driver == "pulseaudio" || driver == "dummy";
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudioOutput::Fill(void* self, std::uint8_t* stream, int len) {
+  auto* out = static_cast<SdlAudioOutput*>(self);
+  std::unique_lock<std::mutex> lock(out->mutex_);
+  if (out->silent_)  // silence has gone out and nothing sounds: nothing to do until a voice may have started
+    out->changed_.wait(lock, [&] { return out->unlocks_ != out->quietAt_ || out->closing_; });
+  const std::size_t frame_bytes = sizeof(std::int16_t) * std::size_t(out->channels_ > 0 ? out->channels_ : 1);
+  const bool sounding = out->fill_(reinterpret_cast<std::int16_t*>(stream), std::size_t(len) / frame_bytes);
+  out->silent_ = out->pauseWhenSilent_ && !sounding && !out->closing_ &&
+                 std::all_of(stream, stream + len, [](std::uint8_t b) { return b == 0; });
+  out->quietAt_ = out->unlocks_;
+}
+
+// The device's thread fills only under the output's own lock, so this lock
+// keeps it out as SDL's device lock would, and also reaches it while it waits.
+void SdlAudioOutput::Lock() { mutex_.lock(); }
+
+void SdlAudioOutput::Unlock() {
+  ++unlocks_;
+  mutex_.unlock();
+  changed_.notify_all();
+}
+
+void SdlAudioOutput::Close() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  if (device_) SDL_CloseAudioDevice(device_);  // waits for a running callback
+  device_ = 0;
+  rate_ = channels_ = 0;
+  fill_ = nullptr;
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystem_ = false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  closing_ = silent_ = pauseWhenSilent_ = false;
+}
+
+}  // namespace brastelon

@@ -1,0 +1,284 @@
+#include "platform/video/sdl_presenter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "platform/base/errors.h"
+#include "platform/input/picture_pointer.h"
+#include "platform/video/sdl_framebuffer.h"
+#include "platform/video/sdl_video.h"
+#include "platform/video/sdl_window.h"
+
+namespace brastelon {
+
+SdlPresenter::~SdlPresenter() {
+  x11Puts_.Forget();
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void SdlPresenter::Acquire() {
+  if (!StartVideo()) {
+    std::fprintf(stderr, "Brastelon: no display: %s\n", SDL_GetError());
+    throw PlatformError(Format("%s cannot be initialized", "DirectDraw"));
+  }
+}
+
+std::vector<DisplayMode> SdlPresenter::Modes(DisplayMode requested) {
+  std::vector<DisplayMode> modes;
+  if (!MakeWindow()) return modes;
+  for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(0, i, &m) == 0) modes.push_back({m.w, m.h});
+  }
+  // The picture is scaled to the screen, so every size that the framebuffer or
+  // the renderer's textures can hold can be shown.
+  SDL_RendererInfo info;
+  if (!renderer_ || (SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                     (info.max_texture_width == 0 || requested.Width <= info.max_texture_width) &&
+                     (info.max_texture_height == 0 || requested.Height <= info.max_texture_height)))
+    modes.push_back(requested);
+  return modes;
+}
+
+void SdlPresenter::SetMode(DisplayMode mode) {
+  // A new picture size keeps the pointer on the picture pixel it is over now
+  // (or the nearest one the new size has): the same place in the game's terms.
+  const bool resized = mode_.Width != 0 && !(mode == mode_);
+  const TPoint pointer = resized ? CursorPos() : TPoint{};
+  if (!renderer_) {
+    TargetFormat format;
+    SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);
+    if (!framebuffer) {
+      std::fprintf(stderr, "Brastelon: %s\n", SDL_GetError());
+      throw PlatformError(Format("%s cannot be made", "Primary Surface"));
+    }
+    // A framebuffer of a layout the scaler cannot fill goes through SDL's software renderer.
+    if (!TargetFormatFor(framebuffer->format, format)) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer_) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, TextureFormat(renderer_, window_), SDL_TEXTUREACCESS_STREAMING, mode.Width,
+                                 mode.Height);
+    if (!texture_ || SDL_RenderSetLogicalSize(renderer_, mode.Width, mode.Height) != 0) {
+      std::fprintf(stderr, "Brastelon: %s\n", SDL_GetError());
+      throw PlatformError(Format("%s cannot be made", "Primary Surface"));
+    }
+  }
+  mode_ = mode;
+  scaledFor_ = nullptr;
+  shown_.Forget();
+  clearing_ = true;
+  if (resized) MovePointerTo(PicturePixel(pointer.X, pointer.Y, mode_));
+}
+
+void SdlPresenter::Present(const Surface& picture) {
+  if (!window_) return;
+  // The display's clear to black after a new mode goes up at once; the
+  // retraces are counted from the first frame.
+  const bool paced = !std::exchange(clearing_, false);
+  if (!renderer_)
+    PresentIntoFramebuffer(picture, paced);
+  else if (texture_)
+    PresentWithRenderer(picture, paced);
+}
+
+// The changed parts scaled into the window's framebuffer; the bars too when the whole picture goes.
+void SdlPresenter::PresentIntoFramebuffer(const Surface& picture, bool paced) {
+  SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);  // made again after a change of size
+  if (!framebuffer) return;
+  if (framebuffer != scaledFor_ || framebuffer->w != scaledW_ || framebuffer->h != scaledH_) {
+    TargetFormat format;
+    if (!TargetFormatFor(framebuffer->format, format)) return;
+    scaler_.Set(framebuffer->w, framebuffer->h, mode_.Width, mode_.Height, format);
+    scaledFor_ = framebuffer;
+    scaledW_ = framebuffer->w;
+    scaledH_ = framebuffer->h;
+    shown_.Forget();
+  }
+  if (SDL_MUSTLOCK(framebuffer)) SDL_LockSurface(framebuffer);
+  auto* pixels = static_cast<uint8_t*>(framebuffer->pixels);
+  // Where the window shows the picture as it is, the framebuffer itself is
+  // the shown picture, and finding the changes puts them there.
+  const bool asItIs = scaler_.AsItIs();
+  shown_.KeepIn(asItIs ? reinterpret_cast<uint16_t*>(pixels) : nullptr, framebuffer->pitch / 2);
+  const std::vector<TRect>& changes = shown_.Take(picture);
+  if (shown_.Whole())
+    for (const TRect& bar : scaler_.Bars()) scaler_.Clear(pixels, framebuffer->pitch, bar);
+  rects_.clear();
+  for (const TRect& r : changes) {
+    if (!asItIs) scaler_.Scale(picture.Row(0), picture.PitchBytes() / 2, r, pixels, framebuffer->pitch);
+    const TRect w = scaler_.WindowRect(r);
+    if (w.Left < w.Right && w.Top < w.Bottom) rects_.push_back({w.Left, w.Top, w.Right - w.Left, w.Bottom - w.Top});
+  }
+  if (SDL_MUSTLOCK(framebuffer)) SDL_UnlockSurface(framebuffer);
+  if (paced) pacer_.BeforePresent();
+  if (shown_.Whole())
+    SDL_UpdateWindowSurface(window_);
+  else if (!rects_.empty() && !x11Puts_.Put(window_, framebuffer, rects_.data(), int(rects_.size())))
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+  if (paced) pacer_.AfterPresent();
+}
+
+// The changed parts uploaded into the texture, which the renderer scales to the screen.
+void SdlPresenter::PresentWithRenderer(const Surface& picture, bool paced) {
+  for (const TRect& r : shown_.Take(picture))
+    Upload(picture, r);
+  DrawTexture();
+  if (paced) pacer_.BeforePresent();
+  SDL_RenderPresent(renderer_);
+  if (paced) pacer_.AfterPresent();
+}
+
+// The last picture once more, whole, as it lies in the framebuffer or the
+// texture; not paced: no frame of the game's own.
+void SdlPresenter::ShowAgain() {
+  if (!window_ || clearing_) return;
+  if (!renderer_) {
+    SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);
+    if (framebuffer && framebuffer == scaledFor_ && framebuffer->w == scaledW_ && framebuffer->h == scaledH_)
+      SDL_UpdateWindowSurface(window_);
+  } else if (texture_) {
+    DrawTexture();
+    SDL_RenderPresent(renderer_);
+  }
+}
+
+// The picture's texture scaled to the window, black bars beside it.
+void SdlPresenter::DrawTexture() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+}
+
+void SdlPresenter::Upload(const Surface& picture, const TRect& rect) {
+  Uint32 format = 0;
+  SDL_QueryTexture(texture_, &format, nullptr, nullptr, nullptr);
+  const SDL_Rect r{rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top};
+  const uint16_t* from = picture.Row(rect.Top) + rect.Left;
+  if (format == SDL_PIXELFORMAT_RGB565) {
+    SDL_UpdateTexture(texture_, &r, from, picture.PitchBytes());
+    return;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, &r, &pixels, &pitch) != 0) return;
+  SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB565, from, picture.PitchBytes(), format, pixels, pitch);
+  SDL_UnlockTexture(texture_);
+}
+
+void SdlPresenter::Release() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  shown_.Forget();
+}
+
+bool SdlPresenter::Active() {
+  if (!window_) return false;
+  if (HeadlessVideo()) return true;
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+bool SdlPresenter::TakeLost() { return std::exchange(lost_, false); }
+
+TPoint SdlPresenter::CursorPos() {
+  int wx = 0, wy = 0;
+  SDL_GetMouseState(&wx, &wy);
+  float lx = 0, ly = 0;
+  WindowToLogical(wx, wy, lx, ly);
+  return PicturePixel(lx, ly, mode_);
+}
+
+std::optional<SdlPresenter::PicturePoint> SdlPresenter::PointOnPicture(Uint32 windowID, int x, int y) {
+  if (!window_ || windowID != SDL_GetWindowID(window_)) return std::nullopt;
+  float lx = 0, ly = 0;
+  WindowToLogical(x, y, lx, ly);
+  return PicturePoint{lx, ly, OnPicture(lx, ly, mode_)};
+}
+
+void SdlPresenter::MovePointerTo(TPoint pixel) {
+  if (!window_ || SDL_GetMouseFocus() != window_) return;  // the pointer is elsewhere: left alone
+  int wx = 0, wy = 0;
+  LogicalToWindow(float(pixel.X) + 0.5f, float(pixel.Y) + 0.5f, wx, wy);
+  SDL_WarpMouseInWindow(window_, wx, wy);
+}
+
+Letterbox SdlPresenter::Box() {
+  if (scaledFor_) return scaler_.Box();
+  int w = 0, h = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return FitPicture(w, h, mode_.Width, mode_.Height);
+}
+
+void SdlPresenter::WindowToLogical(int windowX, int windowY, float& pictureX, float& pictureY) {
+  pictureX = pictureY = 0;
+  if (renderer_)
+    SDL_RenderWindowToLogical(renderer_, windowX, windowY, &pictureX, &pictureY);
+  else if (window_)
+    WindowToPicture(Box(), windowX, windowY, pictureX, pictureY);
+}
+
+void SdlPresenter::LogicalToWindow(float pictureX, float pictureY, int& windowX, int& windowY) {
+  windowX = windowY = 0;
+  if (renderer_) {
+    SDL_RenderLogicalToWindow(renderer_, pictureX, pictureY, &windowX, &windowY);
+  } else if (window_) {
+    const Letterbox box = Box();
+    windowX = box.X + int(pictureX * box.Scale);
+    windowY = box.Y + int(pictureY * box.Scale);
+  }
+}
+
+void SdlPresenter::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void SdlPresenter::HandleEvent(const SDL_Event& e) {
+  if (e.type == SDL_WINDOWEVENT && window_ && e.window.windowID == SDL_GetWindowID(window_)) {
+    switch (e.window.event) {
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+      case SDL_WINDOWEVENT_MINIMIZED:
+      case SDL_WINDOWEVENT_HIDDEN:
+        lost_ = true;  // another application has the screen
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        shown_.Forget();  // the whole picture goes up again with the next frame
+        // While the game is away no frame comes: the window system gets the last picture again now.
+        if (!Active()) ShowAgain();
+        break;
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        shown_.Forget();  // the whole picture goes up again
+        break;
+      default:
+        break;
+    }
+  } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+    lost_ = true;
+    shown_.Forget();
+    if (e.type == SDL_RENDER_DEVICE_RESET && texture_) {
+      texture_ = nullptr;  // gone with the device
+      SetMode(mode_);
+    }
+  }
+}
+
+// Made once: a window that could not be made stays missing.
+bool SdlPresenter::MakeWindow() {
+  if (madeWindow_) return window_ != nullptr;
+  madeWindow_ = true;
+  const GameWindow game = MakeGameWindow();
+  window_ = game.Window;
+  renderer_ = game.Renderer;
+  pacer_.SetRefresh(game.RefreshHz);
+  // Only a renderer with vsync may wait for the retrace itself; the first frames show whether it does.
+  SDL_RendererInfo info;
+  pacer_.Restart(renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC));
+  if (window_) SDL_RaiseWindow(window_);
+  return window_ != nullptr;
+}
+
+}  // namespace brastelon

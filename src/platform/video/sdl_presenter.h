@@ -1,0 +1,82 @@
+#pragma once
+#include <SDL.h>
+
+#include <optional>
+#include <vector>
+
+#include "platform/components/display.h"
+#include "platform/drawing/picture_scaler.h"
+#include "platform/video/retrace_pacer.h"
+#include "platform/drawing/shown_picture.h"
+#include "platform/video/x11_put.h"
+
+namespace brastelon {
+
+// The presenter behind the game's display: the SDL window, made at the first
+// look at the modes, one frame per retrace. Only what changed since the last
+// shown picture goes to the screen (all of it again after an expose, the
+// focus coming back or a change of size): scaled straight into the window's
+// framebuffer, or, where SDL's renderer draws (a graphics card, Wayland),
+// uploaded into the picture's texture by rectangle before the renderer scales
+// the texture to the screen.
+class SdlPresenter final : public Presenter {
+ public:
+  SdlPresenter() = default;
+  ~SdlPresenter() override;
+  SdlPresenter(const SdlPresenter&) = delete;
+  SdlPresenter& operator=(const SdlPresenter&) = delete;
+
+  void Acquire() override;
+  std::vector<DisplayMode> Modes(DisplayMode requested) override;
+  void SetMode(DisplayMode mode) override;
+  void Present(const Surface& picture) override;
+  void Release() override;
+  bool Active() override;
+  bool TakeLost() override;
+  TPoint CursorPos() override;
+  void SetCursorVisible(bool visible) override;
+
+  // The window losing the screen or being shown again, and the renderer losing its pictures.
+  void HandleEvent(const SDL_Event& e);
+
+  // Where a point of a window lies in the picture, in picture pixels
+  // (fractional, beyond the picture's edges in the bars beside it), and
+  // whether it lies on the picture; none for a point of another window.
+  struct PicturePoint {
+    double X = 0, Y = 0;
+    bool OnPicture = false;
+  };
+  std::optional<PicturePoint> PointOnPicture(Uint32 windowID, int x, int y);
+
+ private:
+  bool MakeWindow();
+  // Moves the system pointer onto this picture pixel, while it is over the window.
+  void MovePointerTo(TPoint pixel);
+  void PresentIntoFramebuffer(const Surface& picture, bool paced);
+  void PresentWithRenderer(const Surface& picture, bool paced);
+  void Upload(const Surface& picture, const TRect& rect);
+  void ShowAgain();
+  void DrawTexture();
+  // Where the picture lies in the window, and a window point in picture pixels and back.
+  Letterbox Box();
+  void WindowToLogical(int windowX, int windowY, float& pictureX, float& pictureY);
+  void LogicalToWindow(float pictureX, float pictureY, int& windowX, int& windowY);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;  // null: the picture goes into the window's framebuffer
+  SDL_Texture* texture_ = nullptr;
+  bool madeWindow_ = false;
+  bool clearing_ = false;  // the next picture is the display's clear to black: no flip, not paced
+  DisplayMode mode_{};
+  bool lost_ = false;
+  ShownPicture shown_;
+  PictureScaler scaler_;
+  SDL_Surface* scaledFor_ = nullptr;  // the framebuffer the scaler was set for
+  int scaledW_ = 0, scaledH_ = 0;
+  std::vector<SDL_Rect> rects_;
+  X11Puts x11Puts_;
+  MonotonicClock clock_;
+  RetracePacer pacer_{clock_};
+};
+
+}  // namespace brastelon

@@ -1,0 +1,143 @@
+#include "platform/video/sdl_window.h"
+
+#include <dirent.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/base/embedded_assets.h"
+#include "platform/video/x11_window.h"
+
+namespace brastelon {
+
+namespace {
+
+void SetIcon(SDL_Window* window) {
+  const EmbeddedFile* icon = FindEmbeddedFile("icon.bmp");
+  if (!icon) return;
+  SDL_RWops* rw = SDL_RWFromConstMem(icon->data, int(icon->size));
+  if (SDL_Surface* s = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr) {
+    SDL_SetWindowIcon(window, s);
+    SDL_FreeSurface(s);
+  }
+}
+
+// Whether the renderer drives OpenGL that a processor emulates (llvmpipe, softpipe).
+bool RendersInSoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (!name) return false;
+  const std::string gl(reinterpret_cast<const char*>(name));
+  return gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
+         gl.find("Software Rasterizer") != std::string::npos;
+}
+
+bool HasRenderNode() {
+  DIR* dri = opendir("/dev/dri");
+  if (!dri) return false;
+  bool found = false;
+  while (const dirent* e = readdir(dri))
+    if (std::strncmp(e->d_name, "renderD", 7) == 0) found = true;
+  closedir(dri);
+  return found;
+}
+
+}  // namespace
+
+Drawing ChooseDrawing(const VideoFacts& facts) {
+  if (facts.RendererAsked) return Drawing::AnyRenderer;
+  if (facts.Driver == "x11")
+    return facts.NvidiaGlx || (facts.ServerDri && facts.RenderNode) ? Drawing::CardRenderer : Drawing::Framebuffer;
+  if (facts.Driver == "dummy" || facts.Driver == "offscreen") return Drawing::Framebuffer;
+  return Drawing::AnyRenderer;
+}
+
+bool WindowForOpenGl(const VideoFacts& facts, Drawing drawing) {
+  const bool mayBeGl = !facts.RendererAsked || facts.AskedRenderer.rfind("opengl", 0) == 0;
+  return facts.Driver == "x11" && drawing != Drawing::Framebuffer && mayBeGl;
+}
+
+GameWindow MakeGameWindow() {
+  GameWindow game;
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {SDL_PIXELFORMAT_RGB565, 640, 480, 60, nullptr};
+  game.RefreshHz = desktop.refresh_rate;
+
+  VideoFacts facts;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  facts.Driver = driver ? driver : "";
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  facts.RendererAsked = asked && *asked;
+  facts.AskedRenderer = facts.RendererAsked ? asked : "";
+  const bool x11 = facts.Driver == "x11";
+  bool windowManager = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (x11) {
+    // A hidden window lends SDL's connection to the X server for the questions.
+    if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS)) {
+      Display* d = nullptr;
+      Window w = 0;
+      if (X11Of(probe, d, w)) {
+        facts.ServerDri = X11HasExtension(d, "DRI3") || X11HasExtension(d, "DRI2");
+        facts.NvidiaGlx = X11HasExtension(d, "NV-GLX");
+        windowManager = X11WindowManagerRunning(d);
+      }
+      SDL_DestroyWindow(probe);
+    }
+    facts.RenderNode = HasRenderNode();
+  }
+#endif
+  const Drawing drawing = ChooseDrawing(facts);
+
+  // On X11 the window is shown by hand once its state asks for full screen:
+  // SDL's own full screen waits 100 ms for the window to move, which a window
+  // already at its place never does.
+  Uint32 flags = SDL_WINDOW_BORDERLESS | (x11 ? SDL_WINDOW_HIDDEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // A renderer's OpenGL would make the window again, without that state.
+  if (WindowForOpenGl(facts, drawing)) flags |= SDL_WINDOW_OPENGL;
+  game.Window = SDL_CreateWindow("Brastelon", 0, 0, desktop.w, desktop.h, flags);
+  if (!game.Window) {
+    std::fprintf(stderr, "Brastelon: cannot make the window: %s\n", SDL_GetError());
+    return game;
+  }
+  SetIcon(game.Window);
+  if (x11) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* d = nullptr;
+    Window w = 0;
+    if (windowManager && X11Of(game.Window, d, w)) X11AskFullScreen(d, w);
+#endif
+    SDL_ShowWindow(game.Window);
+  }
+
+  if (drawing != Drawing::Framebuffer) {
+    game.Renderer = SDL_CreateRenderer(game.Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (game.Renderer && drawing == Drawing::CardRenderer && RendersInSoftwareGl(game.Renderer)) {
+      // A GL emulated on the processor costs far more than drawing into the framebuffer.
+      SDL_DestroyRenderer(game.Renderer);
+      game.Renderer = nullptr;
+    }
+    if (!game.Renderer && drawing == Drawing::AnyRenderer) {
+      game.Renderer = SDL_CreateRenderer(game.Window, -1, SDL_RENDERER_SOFTWARE);
+      if (!game.Renderer) std::fprintf(stderr, "Brastelon: cannot make the renderer: %s\n", SDL_GetError());
+    }
+  }
+  // The framebuffer is the window's own, never one that SDL would fill through OpenGL again,
+  // whatever the environment asks: the puts go to the window itself, past such a texture.
+  if (!game.Renderer) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  return game;
+}
+
+Uint32 TextureFormat(SDL_Renderer* renderer, SDL_Window* window) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE))
+    return SDL_PIXELFORMAT_RGB565;
+  const Uint32 format = SDL_GetWindowPixelFormat(window);
+  return format != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(format) == 4 ? format : Uint32(SDL_PIXELFORMAT_RGB565);
+}
+
+}  // namespace brastelon

@@ -1,0 +1,57 @@
+#include "platform/video/x11_window.h"
+
+#include <cstring>
+
+namespace brastelon {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+bool X11Of(SDL_Window* window, Display*& display, Window& xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  xwindow = info.info.x11.window;
+  return true;
+}
+
+bool X11HasExtension(Display* display, const char* name) {
+  int opcode = 0, event = 0, error = 0;
+  return XQueryExtension(display, name, &opcode, &event, &error) != 0;
+}
+
+namespace {
+
+Window WindowProperty(Display* d, Window w, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window value = 0;
+  if (XGetWindowProperty(d, w, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      data && type == XA_WINDOW && format == 32 && count == 1)
+    std::memcpy(&value, data, sizeof(value));
+  if (data) XFree(data);
+  return value;
+}
+
+}  // namespace
+
+bool X11WindowManagerRunning(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // a stale check window is no error
+  const Window named = WindowProperty(display, XDefaultRootWindow(display), check);
+  const bool running = named != 0 && WindowProperty(display, named, check) == named;
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return running;
+}
+
+void X11AskFullScreen(Display* display, Window window) {
+  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  const Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&full), 1);
+}
+#endif
+
+}  // namespace brastelon

@@ -1,0 +1,23 @@
+#pragma once
+// The X11 side of an SDL window: the few Xlib calls SDL does not make itself, all of the
+// window's here (the puts have their own, x11_put.*). Xlib is linked and called directly.
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+namespace brastelon {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The window's display and X window; false where it is not an X11 window.
+bool X11Of(SDL_Window* window, Display*& display, Window& xwindow);
+
+// Whether the X server has the extension of this name.
+bool X11HasExtension(Display* display, const char* name);
+
+// An EWMH window manager: the root names its check window, and that window names itself.
+bool X11WindowManagerRunning(Display* display);
+
+// Full screen, asked for by the window's state before the window is mapped.
+void X11AskFullScreen(Display* display, Window window);
+#endif
+
+}  // namespace brastelon

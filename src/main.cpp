@@ -205,6 +205,8 @@ int main(int argc, char** argv) {
   handlers.Terminated = [&] { return Form1->Closed(); };
   handlers.Failed = [&](const std::exception& e) { Form1->DispatchWindowError(e); };
   platform.RunMessageLoop(handlers);
+  // Closed in a network match: the other player is told, and its recording is saved.
+  if (network && !network->Over()) network->Left(*Form1);
   // A join that could not start a match ends like a failed start.
   bool ended = Form1->EndedWell() && !(network && network->Failed());
   Form1.reset();  // gives the screen back

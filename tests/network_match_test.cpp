@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 
+#include "match/MatchFrame.h"
 #include "net/NetworkMatch.h"
 #include "support/game.h"
 
@@ -226,6 +227,48 @@ TEST(NetworkMatch, APlayerAwayKeepsAnsweringAndTheOtherWaitsWithoutATimeOut) {
   p.Frames(30);  // back
   EXPECT_GT(p.hostMatch.Session()->Frame(), waited);
   EXPECT_TRUE(p.guestMatch->Playing());
+}
+
+}  // namespace
+}  // namespace brastelon
+
+namespace brastelon {
+namespace {
+
+// A game closed in the middle of a network match (its window closed): the other player is told,
+// and the match's recording is written.
+TEST(NetworkMatch, AGameClosedInTheMatchTellsTheOtherAndKeepsItsRecording) {
+  testing::TempFolder folder;
+  Pair p;
+  NetworkSetup recording = SideSetup(p.net, false, 424242);
+  p.guestMatch.reset();  // a guest that records, in place of the plain one
+  p.net.toHost.clear();
+  p.net.toGuest.clear();
+  recording.RecordPath = folder / "match.replay";
+  p.guestMatch = std::make_unique<NetworkMatch>(p.net.Guest(1), recording);
+  p.guestMatch->Start(*p.guest.Form);
+  p.guest.Hold({vk::Up, vk::Enter});
+  p.host.Hold({vk::S});
+  p.Frames(60);
+  p.guest.Release();
+  p.Frames(60);
+  ASSERT_TRUE(p.guestMatch->Playing());
+  p.guest.Form->Close();
+  p.guestMatch->Left(*p.guest.Form);
+  p.net.now += 17;
+  p.host.Frame();
+  EXPECT_EQ(p.hostMatch.Ending(), kLeftText);
+  std::string error;
+  const auto replay = LoadReplay(folder / "match.replay", "1.0.0", error);
+  ASSERT_TRUE(replay) << error;
+  EXPECT_EQ(replay->Width, 640);
+  // Played back, the recording makes the match the guest had confirmed.
+  ReplayMatch played(*replay, SizesOf(*p.guest.Form));
+  uint32_t frames = 0;
+  for (; played.Next(); ++frames) played.Step();
+  EXPECT_GT(frames, 60u);
+  EXPECT_EQ(frames, p.guestMatch->Session()->Confirmed());
+  EXPECT_EQ(played.Match(), p.guestMatch->Session()->ConfirmedMatch());
 }
 
 }  // namespace

@@ -164,12 +164,7 @@ void NetworkMatch::Step(TForm1& form) {
     pacer_->Stepped();
   }
   SendInputs(false);
-  // The confirmed frames go into the match's log as both sides' input states.
-  for (; logged_ < session_->Confirmed(); ++logged_) {
-    const auto c = session_->ControlsOf(logged_);
-    log_->Frame(sizes_.Width, sizes_.Height, 1, NetworkFrame(c[0], c[1]));
-    log_->FrameDone();
-  }
+  LogConfirmed();
   if (session_->Diverged()) {
     SaveLog(form, setup_.DivergedReplayPath);
     End(form, "The two games no longer agree on the match, so it has ended; its replay is in " +
@@ -217,8 +212,18 @@ void NetworkMatch::DrawLines(TForm1& form, const std::vector<std::string>& lines
   canvas.Release();
 }
 
+// The confirmed frames go into the match's log as both sides' input states.
+void NetworkMatch::LogConfirmed() {
+  for (; logged_ < session_->Confirmed(); ++logged_) {
+    const auto c = session_->ControlsOf(logged_);
+    log_->Frame(sizes_.Width, sizes_.Height, 1, NetworkFrame(c[0], c[1]));
+    log_->FrameDone();
+  }
+}
+
 void NetworkMatch::SaveLog(TForm1& form, const std::string& path) {
   if (!log_ || path.empty()) return;
+  LogConfirmed();
   const std::string error = SaveReplay(path, *log_);
   if (!error.empty()) form.Application.ShowMessageText(error);
 }
@@ -251,7 +256,7 @@ void NetworkMatch::Left(TForm1& form) {
   if (!setup_.Host) transport_->Disconnect(kHostPeer);
   transport_->Flush();
   over_ = true;
-  ShowAt(form, localWidth_, localHeight_);
+  if (!form.Closed()) ShowAt(form, localWidth_, localHeight_);
 }
 
 }  // namespace brastelon

@@ -51,6 +51,7 @@ class NetworkMatch : public MatchDriver {
   // How long the loop may wait before Service is due again (ms).
   int WaitMs() const { return over_ ? -1 : 4; }
   void Frame(TForm1& form) override;
+  // Escape, or the game closing: the other side is told, the recording saved.
   void Left(TForm1& form) override;
 
   // A guest's join that could not start a match (the program then ends with status 1).
@@ -71,6 +72,7 @@ class NetworkMatch : public MatchDriver {
   void End(TForm1& form, const std::string& why);
   void Fail(TForm1& form, const std::string& why);
   void DrawLines(TForm1& form, const std::vector<std::string>& lines);
+  void LogConfirmed();
   void SaveLog(TForm1& form, const std::string& path);
 
   std::unique_ptr<Transport> transport_;

@@ -6,7 +6,12 @@
 // aspect kept and presented at every refresh (60 Hz, as the game's emulated
 // retrace). Nothing else: no game, no sound, no change detection.
 //
-// Usage: brastelon_floor [SECONDS]   (runs until killed without one)
+// With --paddle it is the floor for the time from a key to the screen: at
+// each refresh it first waits for the retrace, then reads the keyboard, moves
+// a paddle of the game's size and place (W up, S down, 10 pixels a frame) on
+// the match field's colour, draws and presents, as soon as it can.
+//
+// Usage: brastelon_floor [--paddle] [SECONDS]   (runs until killed without SECONDS)
 #include <SDL.h>
 #include <time.h>
 
@@ -14,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -32,9 +38,19 @@ void SleepUntil(double when) {
   }
 }
 
+// The picture's pixels, from a 5-6-5 one, into the texture's format.
+std::vector<Uint8> Converted(const std::vector<Uint16>& picture, Uint32 format) {
+  std::vector<Uint8> frame(picture.size() * std::size_t(SDL_BYTESPERPIXEL(format)));
+  SDL_ConvertPixels(800, 600, SDL_PIXELFORMAT_RGB565, picture.data(), 1600, format, frame.data(),
+                    800 * SDL_BYTESPERPIXEL(format));
+  return frame;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool paddle = argc > 1 && std::strcmp(argv[1], "--paddle") == 0;
+  if (paddle) --argc, ++argv;
   const double seconds = argc > 1 ? std::atof(argv[1]) : 0;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -53,23 +69,41 @@ int main(int argc, char** argv) {
     return 1;
   }
   SDL_RenderSetLogicalSize(renderer, 800, 600);
-  // The static frame, a 5-6-5 picture converted once into the texture's format.
+  // The static frame, a 5-6-5 picture converted once into the texture's format;
+  // with a paddle, the field and the paddle, each converted once.
+  const int bytes = SDL_BYTESPERPIXEL(format);
   std::vector<Uint16> picture(800 * 600);
   for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) picture[std::size_t(y * 800 + x)] = Uint16(((x >> 3) << 11) | ((y >> 4) << 5) | 8);
-  std::vector<Uint8> frame(800 * 600 * SDL_BYTESPERPIXEL(format));
-  SDL_ConvertPixels(800, 600, SDL_PIXELFORMAT_RGB565, picture.data(), 1600, format, frame.data(),
-                    800 * SDL_BYTESPERPIXEL(format));
+    for (int x = 0; x < 800; ++x)
+      picture[std::size_t(y * 800 + x)] = paddle ? Uint16(200) : Uint16(((x >> 3) << 11) | ((y >> 4) << 5) | 8);
+  std::vector<Uint8> frame = Converted(picture, format);
+  const std::vector<Uint8> field = frame;
+  const std::vector<Uint8> white = Converted(std::vector<Uint16>(800 * 600, 0xFFFF), format);
+  constexpr int kPaddleW = 33, kPaddleH = 129, kStep = 10;
+  int paddleY = 300 - kPaddleH / 2;
   const double start = Now(), period = 1.0 / 60;
   for (long n = 1;; ++n) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
       if (e.type == SDL_QUIT) return 0;
-    SDL_UpdateTexture(texture, nullptr, frame.data(), 800 * SDL_BYTESPERPIXEL(format));
+    if (paddle) {
+      SleepUntil(start + double(n) * period);
+      SDL_PumpEvents();
+      const Uint8* keys = SDL_GetKeyboardState(nullptr);
+      const int from = paddleY;
+      paddleY += (keys[SDL_SCANCODE_S] ? kStep : 0) - (keys[SDL_SCANCODE_W] ? kStep : 0);
+      paddleY = paddleY < 0 ? 0 : paddleY > 600 - kPaddleH ? 600 - kPaddleH : paddleY;
+      const auto row = [&](const std::vector<Uint8>& colour, int y) {
+        std::memcpy(&frame[std::size_t(y * 800 * bytes)], &colour[std::size_t(y * 800 * bytes)], std::size_t(kPaddleW * bytes));
+      };
+      for (int y = from; y < from + kPaddleH; ++y) row(field, y);
+      for (int y = paddleY; y < paddleY + kPaddleH; ++y) row(white, y);
+    }
+    SDL_UpdateTexture(texture, nullptr, frame.data(), 800 * bytes);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SleepUntil(start + double(n) * period);
+    if (!paddle) SleepUntil(start + double(n) * period);
     SDL_RenderPresent(renderer);
     if (seconds > 0 && Now() - start > seconds) break;
   }

@@ -27,6 +27,7 @@
 #include "platform/system/program_folder.h"
 #include "platform/components/sound.h"
 #include "settings/GameFiles.h"
+#include "platform/base/messages.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ uint64_t FreshSeed() {
 
 int main(int argc, char** argv) {
   using namespace brastelon;
+  TreatFailedWritesAsErrors();
   // 0. The command line: --help and --version answer and end; a line not understood ends with
   // the usage.
   const CommandLine line = ReadCommandLine(argc, argv);
@@ -91,10 +93,6 @@ int main(int argc, char** argv) {
   if (line.Ask == CommandLine::Answer::Version) {
     std::printf("Brastelon %s\n", BRASTELON_VERSION);
     return 0;
-  }
-  if (line.Window) {
-    std::fprintf(stderr, "Brastelon: --window is not available in this version.\n");
-    return 2;
   }
   // The network first: a port that cannot be had or a host that no name gives ends it here.
   std::unique_ptr<Transport> transport;
@@ -139,6 +137,7 @@ int main(int argc, char** argv) {
   // 1. The application object and the platform beneath it.
   TApplication Application;
   SdlPlatform platform;
+  if (line.Window) platform.PlayInAWindow();
   const int desktopBits = platform.DesktopBitsPerPixel();  // before the game's display starts
   LoggedRandom random;
   std::unique_ptr<ReplayLog> log;
@@ -153,7 +152,7 @@ int main(int argc, char** argv) {
   WhenDisplayIsLost([&] {
     Application.ShowDialog = nullptr;  // there is no screen left to show one on
     if (started && Form1) Form1->Close();
-    Application.ShowMessageText("The connection to the display was lost");
+    Application.ShowMessageText(messages::kDisplayLost);
   });
   try {
     // Where the settings and the wallpaper lie, decided once (a program that cannot find its own

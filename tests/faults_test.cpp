@@ -358,9 +358,11 @@ void FillUp(const std::string& folder, bool everyFile) {
   }
 }
 
-// A file system with no space left, and one with no file left either: each file's message, the
-// old file unchanged and no temporary file beside it.
-TEST(DiskFull, AFullFileSystemKeepsTheOldSettingsAndWallpaper) {
+// A file system with no space left, and one with no file left either: each file's message with
+// the system's reason, no temporary file beside it, and the old settings unchanged. The old
+// wallpaper.bmp is removed for the new one to have its room (nothing is lost: the picture stays),
+// which here is still too little.
+TEST(DiskFull, AFullFileSystemSaysWhyKeepsTheOldSettingsAndLeavesNoTemporary) {
   TempFolder outside;
   testing::WriteJpeg(outside / "wallpaper.jpg", 64, 48, [](int x, int y) { return testing::Rgb{uint8_t(x), uint8_t(y), 9}; });
   const std::string folder = outside / "full";
@@ -372,7 +374,8 @@ TEST(DiskFull, AFullFileSystemKeepsTheOldSettingsAndWallpaper) {
     bool everyFile;  // no file can be made either
     std::string old;
     std::function<void(const std::string& path)> write;
-    std::string message;  // with <path> for the file's path
+    std::string message;  // as the dialog says it, with <path> for the file's path
+    bool oldKept;
   };
   const auto saveSettings = [](const std::string& path) {
     TIniFile ini(path);
@@ -382,10 +385,10 @@ TEST(DiskFull, AFullFileSystemKeepsTheOldSettingsAndWallpaper) {
   const auto convert = [&](const std::string& path) { ConvertJpegToBmp(outside / "wallpaper.jpg", path, false); };
   const std::string oldSettings = "[options]\r\nresolution=1\r\n", oldBmp = "BM an older wallpaper";
   const Case cases[] = {
-      {"Config.ini", false, oldSettings, saveSettings, "Unable to write to <path>"},
-      {"Config.ini", true, oldSettings, saveSettings, "Unable to write to <path>"},
-      {"wallpaper.bmp", false, oldBmp, convert, "Stream write error"},
-      {"wallpaper.bmp", true, oldBmp, convert, "Stream write error"},
+      {"Config.ini", false, oldSettings, saveSettings, "Unable to write to <path>. (No space left on device)", true},
+      {"Config.ini", true, oldSettings, saveSettings, "Unable to write to <path>. (No space left on device)", true},
+      {"wallpaper.bmp", false, oldBmp, convert, "Stream write error. (No space left on device)", false},
+      {"wallpaper.bmp", true, oldBmp, convert, "Stream write error. (No space left on device)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.name << (c.everyFile ? ", no file left" : ", no byte left"));
@@ -398,13 +401,15 @@ TEST(DiskFull, AFullFileSystemKeepsTheOldSettingsAndWallpaper) {
       try {
         c.write(path);
       } catch (const PlatformError& e) {
-        said = e.what();
+        said = ErrorDialogText(e.what(), e.Reason());
       }
       // What the folder holds afterwards is seen in here alone.
-      if (ReadFile(path) != c.old) said += " / the old file changed";
       std::vector<std::string> names = FolderNames(folder);
       std::erase_if(names, [](const std::string& name) { return name.rfind("filler", 0) == 0; });
-      if (names != std::vector<std::string>{c.name}) said += " / other files in the folder";
+      if (c.oldKept && ReadFile(path) != c.old) said += " / the old file changed";
+      if (names != (c.oldKept ? std::vector<std::string>{c.name} : std::vector<std::string>{})) {
+        said += " / other files in the folder";
+      }
       throw PlatformError(said);
     });
     ASSERT_TRUE(message);
@@ -413,6 +418,96 @@ TEST(DiskFull, AFullFileSystemKeepsTheOldSettingsAndWallpaper) {
     if (const auto at = expected.find("<path>"); at != std::string::npos) expected.replace(at, 6, path);
     EXPECT_EQ(*message, expected);
   }
+}
+
+// A read-only file system and a folder removed while the game runs: each file's message with the
+// system's reason, and nothing changed.
+TEST(FileSystemFaults, AReadOnlyFileSystemOrARemovedFolderSaysWhy) {
+  TempFolder outside;
+  testing::WriteJpeg(outside / "wallpaper.jpg", 64, 48, [](int x, int y) { return testing::Rgb{uint8_t(x), uint8_t(y), 9}; });
+  const std::string folder = outside / "game";
+  std::filesystem::create_directory(folder);
+  const auto saveSettings = [](const std::string& path) {
+    TIniFile ini(path);
+    ini.WriteInteger("options", "resolution", 0);
+    ini.UpdateFile();
+  };
+  const auto convert = [&](const std::string& path) { ConvertJpegToBmp(outside / "wallpaper.jpg", path, false); };
+  struct Case {
+    const char* name;
+    bool readOnly;  // else the folder is removed
+    std::function<void(const std::string& path)> write;
+    std::string message;  // with <path> for the file's path
+  };
+  const Case cases[] = {
+      {"Config.ini", true, saveSettings, "Unable to write to <path>. (Read-only file system)"},
+      {"wallpaper.bmp", true, convert, "Cannot create file <path>. (Read-only file system)"},
+      {"Config.ini", false, saveSettings, "Unable to write to <path>. (No such file or directory)"},
+      {"wallpaper.bmp", false, convert, "Cannot create file <path>. (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << (c.readOnly ? " on a read-only file system" : " in a removed folder"));
+    const std::string old = "old content\r\n";
+    const std::string path = (c.readOnly ? folder : folder + "/removed") + "/" + c.name;
+    const auto message = MessageInChild(false, [&] {
+      std::string said;
+      if (c.readOnly) {
+        if (!MountTinyFileSystem(folder, 64)) throw PlatformError("no file system of our own");
+        WriteFile(path, old);
+        if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+          throw PlatformError("no read-only file system");
+        }
+      }
+      try {
+        c.write(path);
+      } catch (const PlatformError& e) {
+        said = ErrorDialogText(e.what(), e.Reason());
+      }
+      if (c.readOnly && ReadFile(path) != old) said += " / the old file changed";
+      if (FolderNames(folder) != (c.readOnly ? std::vector<std::string>{c.name} : std::vector<std::string>{})) {
+        said += " / other files in the folder";
+      }
+      throw PlatformError(said);
+    });
+    ASSERT_TRUE(message);
+    if (message->rfind("no ", 0) == 0) GTEST_SKIP() << *message << " can be mounted here";
+    std::string expected = c.message;
+    expected.replace(expected.find("<path>"), 6, path);
+    EXPECT_EQ(*message, expected);
+  }
+}
+
+// Room for one wallpaper.bmp but not two: every start converts the picture again, in the room
+// the old one leaves.
+TEST(DiskFull, RoomForOneWallpaperIsEnoughForEveryStart) {
+  TempFolder outside;
+  testing::WriteJpeg(outside / "wallpaper.jpg", 100, 100, [](int x, int y) { return testing::Rgb{uint8_t(x), uint8_t(y), 9}; });
+  const std::string folder = outside / "small", bmp = folder + "/wallpaper.bmp";
+  std::filesystem::create_directory(folder);
+  constexpr std::size_t kBmpSize = 54 + 300 * 100;  // 8 pages of the 16 the file system has
+  const auto message = MessageInChild(false, [&] {
+    if (!MountTinyFileSystem(folder, 64)) throw PlatformError("no file system of our own");
+    std::string said;
+    for (int start = 1; start <= 3; ++start) {
+      try {
+        ConvertJpegToBmp(outside / "wallpaper.jpg", bmp, false);
+      } catch (const PlatformError& e) {
+        said += "start " + std::to_string(start) + ": " + ErrorDialogText(e.what(), e.Reason()) + "; ";
+      }
+      if (start == 1) {
+        // What else the folder holds leaves less room than a second wallpaper needs.
+        const int fd = ::open((folder + "/other").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 || ::fallocate(fd, 0, 0, 5 * 4096) != 0) said += "no other file; ";
+        if (fd >= 0) ::close(fd);
+      }
+      if (std::filesystem::file_size(bmp) != kBmpSize) said += "start " + std::to_string(start) + ": a short file; ";
+    }
+    if (FolderNames(folder) != std::vector<std::string>{"other", "wallpaper.bmp"}) said += "other files in the folder";
+    throw PlatformError(said);
+  });
+  ASSERT_TRUE(message);
+  if (*message == "no file system of our own") GTEST_SKIP() << "no small file system can be mounted here";
+  EXPECT_EQ(*message, "");
 }
 
 // --- memory --------------------------------------------------------------------------

@@ -64,7 +64,7 @@ TEST(StartUp, WithoutWallpaperNothingElseHappens) {
   EXPECT_FALSE(g.Started);
   ASSERT_EQ(g.Dialogs.size(), 1u);
   // Before the title is set the caption is the program's file name.
-  EXPECT_EQ(g.Dialogs[0], "brastelon|Cannot open file " + g.Folder.Path() + "wallpaper.jpg.");
+  EXPECT_EQ(g.Dialogs[0], "brastelon|Cannot open file " + g.Folder.Path() + "wallpaper.jpg. (No such file or directory)");
   EXPECT_EQ(g.Application.Title, "");
   EXPECT_EQ(g.S().GameScreen, 0);
   EXPECT_FALSE(g.Form->DXDraw1.Initialized());

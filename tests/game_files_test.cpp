@@ -7,12 +7,16 @@
 #include <pwd.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/components/bmp.h"
 #include "settings/GameFiles.h"
+#include "settings/Wallpaper.h"
+#include "support/child.h"
 #include "support/files.h"
 #include "support/game.h"
 
@@ -57,6 +61,22 @@ struct Machine {
     return path;
   }
 };
+
+// The names in a folder, links not followed.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The first pixel of the sample picture as the game shows it through wallpaper.bmp.
+std::string SampleFirstPixel(const Machine& m) {
+  TempFolder scratch;
+  ConvertJpegToBmp(m.Data + "wallpaper.jpg", scratch / "wallpaper.bmp", false);
+  const auto picture = LoadBmpFile(scratch / "wallpaper.bmp");
+  return std::to_string(picture.Rgb[0]) + "," + std::to_string(picture.Rgb[1]) + "," + std::to_string(picture.Rgb[2]);
+}
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
@@ -222,7 +242,7 @@ TEST(GameFolders, MissingOnesAreMadeForThePlayerAloneOthersLeftAsTheyAre) {
   chmod((m.Home + ".cache").c_str(), 0755);
   FileEnvironment environment;
   environment.Home = m.Home;
-  const GameFiles files = m.Decide(environment);
+  GameFiles files = m.Decide(environment);
   MakeGameFolders(files);
   auto mode = [](const std::string& path) {
     struct stat st;
@@ -236,7 +256,8 @@ TEST(GameFolders, MissingOnesAreMadeForThePlayerAloneOthersLeftAsTheyAre) {
   EXPECT_EQ(mode(m.Home + ".config/brastelon"), 0700);
   // A copy beside its program makes nothing.
   TempFolder plain;
-  MakeGameFolders(GameFiles::BesideProgram(plain.Path()));
+  GameFiles beside = GameFiles::BesideProgram(plain.Path());
+  MakeGameFolders(beside);
   EXPECT_TRUE(Listing(plain.Path()).empty());
 }
 
@@ -305,13 +326,13 @@ TEST(InstalledGame, MessagesNameThePlayersFiles) {
   };
   const Case cases[] = {
       {"a folder by the name of the player's picture", ".config/brastelon/wallpaper.jpg", nullptr, true,
-       "brastelon|Cannot open file H/.config/brastelon/wallpaper.jpg."},
+       "brastelon|Cannot open file H/.config/brastelon/wallpaper.jpg. (Is a directory)"},
       {"a damaged picture of the player's", ".config/brastelon", ".config/brastelon/wallpaper.jpg", true,
        "brastelon|JPEG error #53."},
-      {"no cache folder can be made", nullptr, ".cache", true,
-       "brastelon|Cannot create file H/.cache/brastelon/wallpaper.bmp."},
+      {"no cache folder can be made: shown without the file, nothing said", nullptr, ".cache", false, ""},
       {"no settings folder can be made", nullptr, ".config", false,
-       "Brastelon|Unable to write to H/.config/brastelon/Config.ini."},
+       "Brastelon|Unable to write to H/.config/brastelon/Config.ini. (the folder H/.config/brastelon/ cannot be made: "
+       "Not a directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -329,9 +350,141 @@ TEST(InstalledGame, MessagesNameThePlayersFiles) {
     EXPECT_EQ(g.Started, !c.startFails);
     if (g.Started) g.Form->Close();
     std::string message = c.message;
-    if (const auto at = message.find("H/"); at != std::string::npos) message.replace(at, 2, g.Folder / "home/");
-    ASSERT_EQ(g.Dialogs.size(), 1u);
-    EXPECT_EQ(g.Dialogs[0], message);
+    for (std::size_t at; (at = message.find("H/")) != std::string::npos;) message.replace(at, 2, g.Folder / "home/");
+    ASSERT_EQ(g.Dialogs.size(), message.empty() ? 0u : 1u);
+    if (!message.empty()) {
+      EXPECT_EQ(g.Dialogs[0], message);
+    }
+  }
+}
+
+// --- folders that are not the player's alone, a home that cannot be written or is unknown ------
+
+// The background as shown, as "WxH r,g,b" of its first pixel; "none" without one.
+std::string Background(testing::Game& g) {
+  const auto& picture = g.Form->DXImageList1.Items.Find("game_fon").Picture;
+  if (picture.Empty()) return "none";
+  return std::to_string(picture.Width) + "x" + std::to_string(picture.Height) + " " + std::to_string(picture.Rgb[0]) +
+         "," + std::to_string(picture.Rgb[1]) + "," + std::to_string(picture.Rgb[2]);
+}
+
+// An installed copy whose folders someone else made, open to all, with links to the player's own
+// files in them: the game starts with the sample picture, touches nothing there and says why,
+// naming the folder (the cache at start, the settings at the close).
+TEST(InstalledGame, FoldersNotThePlayersAloneAreNotUsedAndSaySo) {
+  if (!testing::CanSwitchUsers()) GTEST_SKIP() << "needs root to make folders of another user";
+  constexpr uid_t kOther = 65533;
+  struct Case {
+    const char* what;
+    uid_t owner;  // of both folders; 0 the player (root here)
+    gid_t group;  // 0 the player's
+    mode_t mode;
+    const char* reason;  // with F for the folder
+  };
+  const Case cases[] = {
+      {"another user's folders, open to all", kOther, kOther, 0777, "the folder F belongs to user 65533"},
+      {"another user's sticky folders", kOther, kOther, 01777, "the folder F belongs to user 65533"},
+      {"the player's folders, open to all", 0, 0, 0777, "other users may write in the folder F"},
+      {"the player's folders, open to another group", 0, 12345, 0770, "other users may write in the folder F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string mine = "the player's own file";
+    testing::GameOptions options;
+    options.wallpaper = false;
+    std::string cacheFolder, configFolder, privateFile;
+    options.files = [&](const TempFolder& root) {
+      const Machine m(root);
+      privateFile = m.Home + "private";
+      WriteFile(privateFile, mine);
+      cacheFolder = m.Home + ".cache/brastelon/";
+      configFolder = m.Home + ".config/brastelon/";
+      for (const std::string& folder : {cacheFolder, configFolder}) {
+        fs::create_directories(folder);
+        EXPECT_EQ(::chown(folder.c_str(), c.owner, c.group), 0);
+        EXPECT_EQ(::chmod(folder.c_str(), c.mode), 0);
+      }
+      fs::create_symlink(privateFile, cacheFolder + "wallpaper.bmp");
+      fs::create_symlink(privateFile, configFolder + "Config.ini");
+      Picture(configFolder + "wallpaper.jpg", 24, 16);  // not shown: the folder is not the player's
+      for (const std::string& link : {cacheFolder + "wallpaper.bmp", configFolder + "Config.ini"}) {
+        EXPECT_EQ(::lchown(link.c_str(), c.owner, c.group), 0);
+      }
+      FileEnvironment environment;
+      environment.Home = m.Home;
+      GameFiles files = m.Decide(environment);
+      MakeGameFolders(files);
+      return files;
+    };
+    testing::Game g(std::move(options));
+    ASSERT_TRUE(g.Started) << (g.Dialogs.empty() ? "" : g.Dialogs[0]);
+    EXPECT_EQ(Background(g).substr(0, 5), "40x30") << "the sample picture, shown without a file";
+    g.Form->Close();
+    EXPECT_FALSE(g.Form->EndedWell());
+    std::string cacheReason = c.reason, configReason = c.reason;
+    cacheReason.replace(cacheReason.find('F'), 1, cacheFolder);
+    configReason.replace(configReason.find('F'), 1, configFolder);
+    EXPECT_EQ(g.Dialogs, (std::vector<std::string>{
+                             "brastelon|Cannot create file " + cacheFolder + "wallpaper.bmp. (" + cacheReason + ")",
+                             "Brastelon|Unable to write to " + configFolder + "Config.ini. (" + configReason + ")"}));
+    EXPECT_EQ(testing::ReadFile(privateFile), mine);
+    EXPECT_EQ(Names(cacheFolder), std::vector<std::string>{"wallpaper.bmp"});
+    EXPECT_TRUE(fs::is_symlink(cacheFolder + "wallpaper.bmp"));
+    EXPECT_EQ(Names(configFolder), (std::vector<std::string>{"Config.ini", "wallpaper.jpg"}));
+  }
+}
+
+// A home the player may not write (here its owner's, the player another user) and a home that is
+// unknown (no HOME, no account): the game starts and shows its picture, the same as through the
+// file, writes nothing, and says at the close why the settings could not be saved.
+TEST(InstalledGame, AReadOnlyOrUnknownHomeStartsAndSaysAtTheCloseWhy) {
+  if (!testing::CanSwitchUsers()) GTEST_SKIP() << "needs root to be a player without a home of their own";
+  struct Case {
+    const char* what;
+    bool homeKnown;
+    std::string said;  // at the close, with H for the home folder
+  };
+  const Case cases[] = {
+      {"a read-only home", true,
+       "Brastelon|Unable to write to H/.config/brastelon/Config.ini. (the folder H/.config/brastelon/ cannot be made: "
+       "Permission denied)"},
+      {"no HOME and no account", false,
+       "Brastelon|Unable to write to ~/.config/brastelon/Config.ini. (the home folder is unknown: HOME is not set and "
+       "the account names none)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder root;
+    ::chmod(root.Path().c_str(), 0755);
+    const Machine m(root);
+    const testing::ChildUser player{65533, 65533, {}};  // a user without an account
+    const auto outcome = testing::RunInChild(
+        [&] {
+          if (!c.homeKnown) ::unsetenv("HOME");
+          testing::GameOptions options;
+          options.wallpaper = false;
+          options.files = [&](const TempFolder&) {
+            FileEnvironment environment = FileEnvironment::OfProcess();
+            environment.XdgConfigHome = environment.XdgCacheHome = std::nullopt;
+            if (c.homeKnown) environment.Home = m.Home;
+            GameFiles files = m.Decide(environment);
+            MakeGameFolders(files);
+            return files;
+          };
+          testing::Game g(std::move(options));
+          std::string said = g.Started ? "started " + Background(g) : "not started";
+          g.Form->Close();
+          for (const std::string& dialog : g.Dialogs) said += "; " + dialog;
+          return said;
+        },
+        120, player);
+    std::string said = c.said;
+    if (const auto at = said.find("H/"); at != std::string::npos) said.replace(at, 2, m.Home);
+    if (const auto at = said.find("H/"); at != std::string::npos) said.replace(at, 2, m.Home);
+    ASSERT_TRUE(outcome.finished) << outcome.said;
+    EXPECT_EQ(outcome.said, "started 40x30 " + SampleFirstPixel(m) + "; " + said);
+    EXPECT_EQ(Names(m.Home), std::vector<std::string>{}) << "nothing written";
+    std::cout << c.what << ": peak memory " << outcome.peakResidentKb << " KiB\n";
   }
 }
 

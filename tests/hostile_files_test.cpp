@@ -254,30 +254,31 @@ TEST(HostileFiles, EveryStartEndsWithinAFewHundredMegabytesWithItsMessageAndKeep
        "brastelon|JPEG picture too large (20000x20000)", Sized(kOldBmp), Sized(kOldSettings)},
       {"wallpaper.jpg a link to /dev/zero",
        [](const TempFolder& f) { std::filesystem::create_symlink("/dev/zero", f / "wallpaper.jpg"); },
-       "brastelon|Cannot open file <F>wallpaper.jpg.", Sized(kOldBmp), Sized(kOldSettings)},
+       "brastelon|Cannot open file <F>wallpaper.jpg. (not a regular file)", Sized(kOldBmp), Sized(kOldSettings)},
       {"wallpaper.jpg a pipe", [](const TempFolder& f) { ::mkfifo((f / "wallpaper.jpg").c_str(), 0644); },
-       "brastelon|Cannot open file <F>wallpaper.jpg.", Sized(kOldBmp), Sized(kOldSettings)},
+       "brastelon|Cannot open file <F>wallpaper.jpg. (not a regular file)", Sized(kOldBmp), Sized(kOldSettings)},
       {"Config.ini a link to /dev/zero",
        [&](const TempFolder& f) {
          Put(f, "wallpaper.jpg", good);
          std::filesystem::remove(f / "Config.ini");
          std::filesystem::create_symlink("/dev/zero", f / "Config.ini");
        },
-       "started; Brastelon|Unable to write to <F>Config.ini.", "", "link to /dev/zero"},  // left as it was
+       "started; Brastelon|Unable to write to <F>Config.ini. (it cannot be read: not a regular file)", "",
+       "link to /dev/zero"},  // left as it was
       {"Config.ini a pipe",
        [&](const TempFolder& f) {
          Put(f, "wallpaper.jpg", good);
          std::filesystem::remove(f / "Config.ini");
          ::mkfifo((f / "Config.ini").c_str(), 0644);
        },
-       "started; Brastelon|Unable to write to <F>Config.ini.", "", "pipe"},
+       "started; Brastelon|Unable to write to <F>Config.ini. (it cannot be read: not a regular file)", "", "pipe"},
       {"Config.ini a folder",
        [&](const TempFolder& f) {
          Put(f, "wallpaper.jpg", good);
          std::filesystem::remove(f / "Config.ini");
          std::filesystem::create_directory(f / "Config.ini");
        },
-       "started; Brastelon|Unable to write to <F>Config.ini.", "", "folder"},
+       "started; Brastelon|Unable to write to <F>Config.ini. (it cannot be read: Is a directory)", "", "folder"},
       {"Config.ini of 200 MB of bare line ends before its settings",
        [&](const TempFolder& f) {
          Put(f, "wallpaper.jpg", good);

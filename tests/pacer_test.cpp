@@ -1,6 +1,7 @@
-// The retrace pacer on a fake clock: one present per retrace whatever the
-// presents themselves do (wait for a real retrace, copy for a long time, or
-// return at once), decided from what the first frames show.
+// The retrace pacer on a fake clock: one present per retrace (the 60 Hz mode
+// on faster displays) whatever the presents themselves do (wait for a real
+// retrace, copy for a long time, or return at once), decided from what the
+// first frames show, and frames that start their work just before their retrace.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +45,13 @@ PresentFn WaitsForRetrace(double hz, double phase) {
     return c.T;
   };
 }
+// A present that waits for the first retrace at least `needs` seconds after its call.
+PresentFn WaitsForRetraceNeeding(double hz, double phase, double needs) {
+  return [=](FakeClock& c, int) {
+    c.T = phase + (std::floor((c.T + needs - phase) * hz) + 1) / hz;
+    return c.T;
+  };
+}
 PresentFn Copies(std::function<double(int)> seconds) {
   return [=](FakeClock& c, int frame) {
     const double start = c.T;
@@ -55,6 +63,7 @@ PresentFn Copies(std::function<double(int)> seconds) {
 struct Frames {
   std::vector<double> Shown;  // when each frame reached the screen
   std::vector<double> Called;
+  std::vector<double> Started;  // when each frame began its work (read the input)
   RetracePacer::Decision Decision;
 };
 
@@ -63,6 +72,25 @@ Frames Play(RetracePacer& pacer, FakeClock& clock, const PresentFn& present, int
          const std::function<double(int)>& work) {
   Frames run;
   for (int f = 0; f < frames; ++f) {
+    clock.T += work(f);
+    pacer.BeforePresent();
+    run.Called.push_back(clock.T);
+    run.Shown.push_back(present(clock, f));
+    pacer.AfterPresent();
+  }
+  run.Decision = pacer.Current();
+  return run;
+}
+
+// The frame loop as the game runs it: each frame waits until it is due
+// (FrameDue) and only then reads the input, steps and draws for `work(frame)`
+// seconds, and presents.
+Frames PlayLate(RetracePacer& pacer, FakeClock& clock, const PresentFn& present, int frames,
+                const std::function<double(int)>& work) {
+  Frames run;
+  for (int f = 0; f < frames; ++f) {
+    clock.SleepUntil(pacer.FrameDue());
+    run.Started.push_back(clock.T);
     clock.T += work(f);
     pacer.BeforePresent();
     run.Called.push_back(clock.T);
@@ -101,8 +129,8 @@ TEST(RetracePacer, OneFramePerRetraceOnEveryKindOfPresent) {
       {"real vsync at 60 Hz", 60, true, [](Lcg&) { return WaitsForRetrace(60, 0.0042); }, 0.002, 0, D::PresentsWait, 60},
       {"real vsync a little off the reported rate", 60, true, [](Lcg&) { return WaitsForRetrace(59.94, 0.011); },
        0.001, 0, D::PresentsWait, 59.94},
-      {"real vsync at 144 Hz", 144, true, [](Lcg&) { return WaitsForRetrace(144, 0.001); }, 0.001, 0,
-       D::PresentsWait, 144},
+      {"real vsync at 144 Hz: the 60 Hz mode", 144, true, [](Lcg&) { return WaitsForRetrace(144, 0.001); }, 0.001, 0,
+       D::PresentsWait, 60},
       {"real vsync whose first present is a slow full upload", 60, true,
        [](Lcg&) {
          PresentFn vsync = WaitsForRetrace(60, 0.007);
@@ -251,6 +279,177 @@ TEST(RetracePacer, PresentsThatStopWaitingArePacedHere) {
   for (std::size_t i = 1; i < after.Shown.size(); ++i) early += after.Shown[i] - after.Shown[i - 1] < 0.5 / 60;
   EXPECT_LE(early, 2);
   EXPECT_NEAR(after.Shown.back() - after.Shown[20], 599.0 / 60, 2.0 / 60);
+}
+
+// Displays faster than 85 Hz show the 60 Hz mode: about n x 60 Hz holds each
+// frame exactly n retraces (so 119.88 Hz gives 59.94 steps a second), other
+// rates show each frame at the first retrace after its 1/60 s tick; up to 85 Hz
+// every retrace takes a frame. The rate is the one the presents that wait show,
+// whatever the mode reports; without them, the reported one. Each frame starts
+// its work just before its retrace, however the rate is met.
+TEST(RetracePacer, FasterDisplaysShowTheSixtyHertzMode) {
+  struct Case {
+    double realHz;  // presents wait for a retrace at this rate; 0: they do not wait
+    int reportedHz;
+    int held;         // retraces per frame, 0 for the first retrace after each tick
+    double stepsHz;   // frames a second on the screen
+  };
+  const Case cases[] = {
+      {50, 50, 1, 50},       {59.94, 60, 1, 59.94}, {60, 60, 1, 60},      {75, 75, 1, 75},
+      {85, 85, 1, 85},       {119.88, 120, 2, 59.94}, {120, 120, 2, 60},  {144, 144, 0, 60},
+      {165, 165, 0, 60},     {180, 180, 3, 60},     {240, 240, 4, 60},
+      // The mode reports another rate than the display's.
+      {144, 60, 0, 60},      {60, 144, 1, 60},      {240, 0, 4, 60},      {119.88, 60, 2, 59.94},
+      {75, 165, 1, 75},      {165, 120, 0, 60},     {50, 60, 1, 50},
+      // Presents that do not wait: the emulated retrace at the reported rate.
+      {0, 50, 1, 50},        {0, 60, 1, 60},        {0, 0, 1, 60},        {0, 85, 1, 85},
+      {0, 120, 2, 60},       {0, 144, 0, 60},       {0, 165, 0, 60},      {0, 240, 4, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("display " + std::to_string(c.realHz) + " Hz, reported " + std::to_string(c.reportedHz) + " Hz");
+    Lcg random;
+    FakeClock clock;
+    clock.Late = [&] { return random.Next() * 0.0001; };
+    RetracePacer pacer(clock);
+    pacer.SetRefresh(c.reportedHz);
+    const bool waits = c.realHz > 0;
+    pacer.Restart(waits);
+    const PresentFn present = waits ? WaitsForRetrace(c.realHz, 0.0031) : Copies([](int) { return 0.0002; });
+    const auto work = [&](int) { return 0.0004 + random.Next() * 0.0002; };
+    const Frames settling = PlayLate(pacer, clock, present, RetracePacer::kWatchedFrames + 60, work);
+    const Frames run = PlayLate(pacer, clock, present, int(c.stepsHz * 11), work);
+    EXPECT_STREQ(Name(run.Decision), Name(waits ? RetracePacer::Decision::PresentsWait : RetracePacer::Decision::Emulated));
+    EXPECT_EQ(pacer.RetracesPerFrame(), c.held);
+    const double from = run.Shown.front();
+    const auto shown = std::count_if(run.Shown.begin(), run.Shown.end(), [&](double t) { return t < from + 10.0; });
+    EXPECT_NEAR(double(shown), c.stepsHz * 10.0, 1.0);
+    // Every frame on a retrace of its own, a whole number of them after the
+    // last: n where counted, else the first retrace at or after its tick, the
+    // ticks 1/60 s apart from the frame that started the cadence (the last
+    // watched one where presents wait, else the first).
+    const double retrace = 1.0 / (waits ? c.realHz : (c.reportedHz > 0 ? c.reportedHz : 60));
+    // A frame on the emulated retrace goes up as soon as it is drawn, the margin before its retrace at most.
+    const double late = waits ? 1e-9 : 0.0015;
+    for (std::size_t i = 1; i < run.Shown.size(); ++i) {
+      const double retraces = (run.Shown[i] - run.Shown[i - 1]) / retrace;
+      ASSERT_NEAR(retraces, std::round(retraces), late / retrace) << "frame " << i << " off the retrace";
+      ASSERT_GE(std::round(retraces), 1) << "frame " << i << " in the retrace of the one before";
+      if (c.held > 0) {
+        ASSERT_EQ(std::round(retraces), c.held) << "frame " << i;
+      }
+    }
+    if (c.held == 0) {
+      std::vector<double> all = settling.Shown;
+      all.insert(all.end(), run.Shown.begin(), run.Shown.end());
+      const std::size_t first = waits ? RetracePacer::kWatchedFrames - 1 : 0;
+      for (std::size_t i = first + 1; i < all.size(); ++i) {
+        const double tick = double(i - first) / 60;
+        const double due = std::ceil(tick / retrace - 1e-9) * retrace;
+        ASSERT_NEAR(all[i] - all[first], due, late) << "frame " << i << " not at the first retrace after its tick";
+      }
+    }
+    // The input is read late: most frames start less than a millisecond and a
+    // half before their retrace (every 16th, where presents wait, half a
+    // refresh, to look whether they still do).
+    std::vector<double> ahead;
+    for (std::size_t i = 0; i < run.Shown.size(); ++i) ahead.push_back(run.Shown[i] - run.Started[i]);
+    std::sort(ahead.begin(), ahead.end());
+    EXPECT_LT(ahead[ahead.size() * 9 / 10], 0.0015);
+  }
+}
+
+// Presents that return late by up to 2 ms after their retrace (a loaded
+// machine) give a first measure a little off; counted over the retraces that
+// follow it becomes exact, and a 119.88 Hz display holds each frame two
+// retraces.
+TEST(RetracePacer, TheMeasuredRateIsRefinedOverTheRun) {
+  Lcg random;
+  FakeClock clock;
+  RetracePacer pacer(clock);
+  pacer.SetRefresh(0);
+  pacer.Restart(true);
+  const PresentFn vsync = WaitsForRetrace(119.88, 0.002);
+  const PresentFn present = [&](FakeClock& c, int f) {
+    const double t = vsync(c, f);
+    c.T += random.Next() * 0.002;
+    return t;
+  };
+  const auto work = [](int) { return 0.0005; };
+  PlayLate(pacer, clock, present, 300, work);
+  EXPECT_NEAR(pacer.Period(), 1 / 119.88, 1e-5);
+  EXPECT_EQ(pacer.RetracesPerFrame(), 2);
+  const Frames run = PlayLate(pacer, clock, present, 600, work);
+  for (std::size_t i = 1; i < run.Shown.size(); ++i)
+    ASSERT_NEAR(run.Shown[i] - run.Shown[i - 1], 2 / 119.88, 1e-9) << "frame " << i;
+}
+
+// The margin before the retrace follows the frames' cost: a frame that takes
+// longer from one moment on misses its retrace once at most, and a single slow
+// frame widens the margin of the next one only.
+TEST(RetracePacer, TheMarginFollowsTheFramesCost) {
+  for (const bool waits : {true, false}) {
+    SCOPED_TRACE(waits ? "presents wait" : "emulated retrace");
+    FakeClock clock;
+    RetracePacer pacer(clock);
+    pacer.SetRefresh(60);
+    pacer.Restart(waits);
+    const PresentFn present = waits ? WaitsForRetrace(60, 0.004) : Copies([](int) { return 0.0002; });
+    PlayLate(pacer, clock, present, 200, [](int) { return 0.0005; });
+    EXPECT_LT(pacer.Margin(), 0.0015);
+    const Frames slower = PlayLate(pacer, clock, present, 300, [](int f) { return f == 150 ? 0.006 : 0.004; });
+    int missed = 0;
+    for (std::size_t i = 1; i < slower.Shown.size(); ++i) missed += slower.Shown[i] - slower.Shown[i - 1] > 1.5 / 60;
+    EXPECT_LE(missed, 2) << "one for the step, one for the slow frame";
+    EXPECT_GT(pacer.Margin(), 0.004);
+    EXPECT_LT(pacer.Margin(), 0.0065);
+    // Frames start no earlier than the margin asks (but those that look whether presents still wait).
+    const auto early = std::count_if(slower.Shown.begin() + 200, slower.Shown.end(), [&, i = 200](double shown) mutable {
+      return shown - slower.Started[std::size_t(i++)] > 0.0065;
+    });
+    EXPECT_LE(early, waits ? 100 / 16 + 1 : 0);
+  }
+}
+
+// A present that needs time of its own before the retrace (a graphics card
+// finishing the picture) makes frames miss their retrace a few times at most,
+// then the margin leaves that time.
+TEST(RetracePacer, PresentsThatNeedTimeBeforeTheRetraceGetIt) {
+  FakeClock clock;
+  RetracePacer pacer(clock);
+  pacer.SetRefresh(60);
+  pacer.Restart(true);
+  const PresentFn present = WaitsForRetraceNeeding(60, 0.002, 0.002);
+  const Frames run = PlayLate(pacer, clock, present, 600, [](int) { return 0.0005; });
+  ASSERT_EQ(run.Decision, RetracePacer::Decision::PresentsWait);
+  int missed = 0, missedLate = 0;
+  for (std::size_t i = 1; i < run.Shown.size(); ++i) {
+    const bool miss = run.Shown[i] - run.Shown[i - 1] > 1.5 / 60;
+    missed += miss;
+    missedLate += miss && i >= 100;
+  }
+  EXPECT_LE(missed, 8);
+  EXPECT_EQ(missedLate, 0);
+  EXPECT_GT(pacer.Margin(), 0.002);
+  EXPECT_LT(pacer.Margin(), 0.0035) << "the margin grew only as far as needed";
+}
+
+// Presents found to wait that stop waiting while the frames start late are
+// found by the frames that now and then start early, and the pace holds
+// meanwhile.
+TEST(RetracePacer, PresentsThatStopWaitingAreFoundWhileFramesStartLate) {
+  FakeClock clock;
+  RetracePacer pacer(clock);
+  pacer.SetRefresh(60);
+  pacer.Restart(true);
+  const auto work = [](int) { return 0.0005; };
+  ASSERT_EQ(PlayLate(pacer, clock, WaitsForRetrace(60, 0.005), 100, work).Decision, RetracePacer::Decision::PresentsWait);
+  const Frames after = PlayLate(pacer, clock, Copies([](int) { return 0.0001; }), 600, work);
+  EXPECT_EQ(after.Decision, RetracePacer::Decision::Emulated);
+  for (std::size_t i = 1; i < after.Shown.size(); ++i)
+    ASSERT_GT(after.Shown[i] - after.Shown[i - 1], 0.5 / 60) << "frame " << i;
+  // Found within two looks; until then each frame came a little early.
+  EXPECT_NEAR(after.Shown[40] - after.Shown.front(), 40.0 / 60, 1.5 / 60);
+  EXPECT_NEAR(after.Shown.back() - after.Shown[40], 559.0 / 60, 1e-6);
 }
 
 }  // namespace

@@ -273,6 +273,35 @@ TEST(PictureScaler, ChangedPartsGiveTheWholePicturesWindow) {
   }
 }
 
+// A window of its own: the largest whole multiple of the picture within 80 % of the screen.
+TEST(FitWindow, TheLargestWholeMultipleWithinMostOfTheScreen) {
+  struct Case {
+    int screenW, screenH, pictureW, pictureH;
+    WindowSize window;
+  };
+  const Case cases[] = {
+      {1920, 1080, 640, 480, {640, 480}},     // twice would be 960 high, over 864
+      {1920, 1080, 800, 600, {800, 600}},
+      {2560, 1440, 640, 480, {1280, 960}},
+      {3840, 2160, 640, 480, {1920, 1440}},
+      {3840, 2160, 800, 600, {1600, 1200}},
+      {3200, 2400, 640, 480, {2560, 1920}},   // exactly 80 % is within it
+      {3199, 2400, 640, 480, {1920, 1440}},   // a pixel short of it is not
+      {1080, 1920, 800, 600, {800, 600}},     // a screen on its side
+      {1024, 768, 800, 600, {800, 600}},
+      // Where not even the picture fits, the largest of its shape that does.
+      {800, 600, 800, 600, {640, 480}},
+      {640, 480, 800, 600, {512, 384}},
+      {600, 1000, 800, 600, {480, 360}},
+      {1000, 500, 800, 600, {533, 400}},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(FitWindow(c.screenW, c.screenH, c.pictureW, c.pictureH) == c.window)
+        << c.pictureW << "x" << c.pictureH << " on " << c.screenW << "x" << c.screenH << ": "
+        << FitWindow(c.screenW, c.screenH, c.pictureW, c.pictureH).W << "x"
+        << FitWindow(c.screenW, c.screenH, c.pictureW, c.pictureH).H;
+}
+
 // The pointer maps back as SDL maps a window point to its logical size.
 TEST(PictureScaler, WindowPointsMapToThePictureAsSdlMapsThem) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();  // the dummy driver: no screen needed

@@ -71,7 +71,7 @@ TEST(Settings, UnwritableFileOnEscapeKeepsTheOptionsScreen) {
   g.Frame();
   EXPECT_EQ(g.S().GameScreen, kOptionsScreen);
   ASSERT_FALSE(g.Dialogs.empty());
-  EXPECT_EQ(g.Dialogs.back(), "Brastelon|Unable to write to " + g.Folder.Path() + "Config.ini.");
+  EXPECT_EQ(g.Dialogs.back(), "Brastelon|Unable to write to " + g.Folder.Path() + "Config.ini. (it cannot be read: Is a directory)");
   const std::size_t shown = g.Dialogs.size();
   g.Frame();  // Escape still held: tried again
   EXPECT_EQ(g.Dialogs.size(), shown + 1);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/errors.h"
+#include "platform/system/application.h"
 #include "platform/files/files.h"
 #include "settings/IniFile.h"
 #include "settings/Wallpaper.h"
@@ -87,7 +88,7 @@ std::string SaveAs(const ChildUser& user, const std::string& path, int resolutio
                try {
                  ini.UpdateFile();
                } catch (const PlatformError& e) {
-                 return std::string(e.what());
+                 return ErrorDialogText(e.what(), e.Reason());
                }
                return std::string();
              },
@@ -102,7 +103,7 @@ std::string ConvertAs(const ChildUser& user, const std::string& jpg, const std::
                try {
                  ConvertJpegToBmp(jpg, bmp, false);
                } catch (const PlatformError& e) {
-                 return std::string(e.what());
+                 return ErrorDialogText(e.what(), e.Reason());
                }
                return std::string();
              },
@@ -110,7 +111,7 @@ std::string ConvertAs(const ChildUser& user, const std::string& jpg, const std::
       .said;
 }
 
-TEST(SharedFolder, EachPlayersSaveKeepsTheFilesTheFirstPlayersAndBothGoOnSaving) {
+TEST(SharedFolder, EachPlayersSaveKeepsTheSettingsTheFirstPlayersAndTheWallpaperIsMadeAgain) {
   if (!CanSwitchUsers()) GTEST_SKIP() << "needs root to be two players";
   struct Case {
     const char* name;
@@ -118,6 +119,7 @@ TEST(SharedFolder, EachPlayersSaveKeepsTheFilesTheFirstPlayersAndBothGoOnSaving)
   };
   for (const Case c : {Case{"a folder of the players' group", 02775}, Case{"a sticky folder for everyone", 01777}}) {
     SCOPED_TRACE(c.name);
+    const bool sticky = (c.folderMode & S_ISVTX) != 0;
     TempFolder outside;
     Give(outside.Path(), 0, 0, 0755);
     const std::string folder = outside / "shared";
@@ -133,19 +135,84 @@ TEST(SharedFolder, EachPlayersSaveKeepsTheFilesTheFirstPlayersAndBothGoOnSaving)
     for (const std::string& path : {ini, bmp}) Give(path, kAnn.uid, kPlayers, 0664);
     const Owner anns{kAnn.uid, kPlayers, 0664};
 
-    // Then Bob plays, then Ann again, then Bob again: every save is saved, and stays Ann's.
+    // Then Bob plays, then Ann again, then Bob again: every save is saved, and the settings stay
+    // Ann's. The wallpaper is made again by each, never written over another's: in the group's
+    // folder it is the last player's, with its group and mode; in a sticky folder it stays Ann's,
+    // and Bob is told whose it is.
     int resolution = 0;
     for (const ChildUser& player : {kBob, kAnn, kBob}) {
-      SCOPED_TRACE(player.uid == kAnn.uid ? "Ann" : "Bob");
-      EXPECT_EQ(ConvertAs(player, jpg, bmp), "");
+      const bool bob = player.uid == kBob.uid;
+      SCOPED_TRACE(bob ? "Bob" : "Ann");
+      const std::string before = ReadFile(bmp);
+      EXPECT_EQ(ConvertAs(player, jpg, bmp),
+                sticky && bob ? "Cannot create file " + bmp +
+                                    ". (the file belongs to user 50001, and the folder keeps each user's files their own)"
+                              : "");
       EXPECT_EQ(SaveAs(player, ini, resolution), "");
       EXPECT_EQ(ReadFile(ini), "[options]\r\nresolution=" + std::to_string(resolution) + "\r\n");
-      EXPECT_EQ(ReadFile(bmp).size(), 54u + 120 * 30);
       EXPECT_EQ(OwnerOf(ini), anns);
-      EXPECT_EQ(OwnerOf(bmp), anns);
+      if (sticky && bob) {
+        EXPECT_EQ(ReadFile(bmp), before);
+        EXPECT_EQ(OwnerOf(bmp), anns);
+      } else {
+        EXPECT_EQ(ReadFile(bmp).size(), 54u + 120 * 30);
+        EXPECT_EQ(OwnerOf(bmp), (Owner{player.uid, kPlayers, 0664}));
+      }
       EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"Config.ini", "wallpaper.bmp", "wallpaper.jpg"}));
       resolution = 1 - resolution;
     }
+  }
+}
+
+// Bob started first in a folder of the group, with Debian's umask: his wallpaper.bmp and a
+// Config.ini of his are his alone to write. Ann may replace both there (group and mode kept);
+// in a sticky folder they stay Bob's, and the message says whose they are. Her own read-only
+// files she may not replace.
+TEST(SharedFolder, AnotherPlayersFileThePlayerMayNotWriteIsReplacedWhereTheFolderLetsHer) {
+  if (!CanSwitchUsers()) GTEST_SKIP() << "needs root to be two players";
+  struct Case {
+    const char* name;
+    mode_t folderMode;  // the folder belongs to root, group players
+    uid_t filesOwner;
+    std::string said;  // what Ann's conversion and save say, <F> for the file
+  };
+  const std::string kBobs = ". (the file belongs to user 50002, and the folder keeps each user's files their own)";
+  const Case cases[] = {
+      {"Bob's files in the group's folder", 02775, kBob.uid, ""},
+      {"Bob's files in a sticky folder", 03777, kBob.uid, kBobs},
+      {"Ann's own read-only files", 02775, kAnn.uid, ". (Permission denied)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder outside;
+    Give(outside.Path(), 0, 0, 0755);
+    const std::string folder = outside / "shared";
+    std::filesystem::create_directory(folder);
+    Give(folder, 0, kPlayers, c.folderMode);
+    const std::string ini = folder + "/Config.ini", jpg = folder + "/wallpaper.jpg", bmp = folder + "/wallpaper.bmp";
+    testing::WriteJpeg(jpg, 40, 30, [](int x, int y) { return testing::Rgb{uint8_t(x), uint8_t(y), 7}; });
+    Give(jpg, kAnn.uid, kPlayers, 0644);
+    const std::string oldSettings = "[options]\r\nresolution=1\r\n", oldBmp = "BM Bob's";
+    WriteFile(ini, oldSettings);
+    WriteFile(bmp, oldBmp);
+    const mode_t mode = c.filesOwner == kAnn.uid ? 0444 : 0644;
+    for (const std::string& path : {ini, bmp}) Give(path, c.filesOwner, kPlayers, mode);
+
+    const std::string converted = ConvertAs(kAnn, jpg, bmp), saved = SaveAs(kAnn, ini, 0);
+    if (c.said.empty()) {
+      EXPECT_EQ(converted, "");
+      EXPECT_EQ(saved, "");
+      EXPECT_EQ(ReadFile(bmp).size(), 54u + 120 * 30);
+      EXPECT_EQ(ReadFile(ini), "[options]\r\nresolution=0\r\n");
+      for (const std::string& path : {ini, bmp}) EXPECT_EQ(OwnerOf(path), (Owner{kAnn.uid, kPlayers, 0644})) << path;
+    } else {
+      EXPECT_EQ(converted, "Cannot create file " + bmp + c.said);
+      EXPECT_EQ(saved, "Unable to write to " + ini + c.said);
+      EXPECT_EQ(ReadFile(bmp), oldBmp);
+      EXPECT_EQ(ReadFile(ini), oldSettings);
+      for (const std::string& path : {ini, bmp}) EXPECT_EQ(OwnerOf(path), (Owner{c.filesOwner, kPlayers, mode})) << path;
+    }
+    EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"Config.ini", "wallpaper.bmp", "wallpaper.jpg"}));
   }
 }
 
@@ -165,7 +232,7 @@ TEST(SharedFolder, ASaveByRootKeepsTheOwnerGroupAndMode) {
   EXPECT_EQ(ReadFile(ini), "[options]\r\nresolution=0\r\n");
 }
 
-TEST(SharedFolder, ALinkIsFollowedOnlyWhenThePlayerOrTheFolderOwnerMadeIt) {
+TEST(SharedFolder, ALinkIsFollowedOnlyWhenThePlayerOrTheFolderOwnerMadeItAndTheWallpaperNever) {
   if (!CanSwitchUsers()) GTEST_SKIP() << "needs root to make links of other users";
   // Ann's own files elsewhere, which the links name; the folder is the keeper's, open to all (and
   // not sticky: the kernel's own rule for links applies to sticky folders alone).
@@ -181,16 +248,18 @@ TEST(SharedFolder, ALinkIsFollowedOnlyWhenThePlayerOrTheFolderOwnerMadeIt) {
   struct Case {
     const char* file;
     const ChildUser* linkOwner;
-    std::string message;  // "" when followed; <F> for the folder
+    std::string message;  // "" when followed or replaced; <F> for the folder
   };
+  // The wallpaper.bmp, made again at every start, replaces the link itself, whoever made it.
   const Case cases[] = {
       {"Config.ini", &kEve, "Unable to write to <F>/Config.ini"},
       {"Config.ini", &kAnn, ""},
       {"Config.ini", &kKeeper, ""},
-      {"wallpaper.jpg", &kEve, "Cannot open file <F>/wallpaper.jpg"},
+      {"wallpaper.jpg", &kEve, "Cannot open file <F>/wallpaper.jpg. (Permission denied)"},
       {"wallpaper.jpg", &kAnn, ""},
-      {"wallpaper.bmp", &kEve, "Cannot create file <F>/wallpaper.bmp"},
+      {"wallpaper.bmp", &kEve, ""},
       {"wallpaper.bmp", &kKeeper, ""},
+      {"wallpaper.bmp", &kAnn, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.file << " a link of user " << c.linkOwner->uid);
@@ -235,9 +304,14 @@ TEST(SharedFolder, ALinkIsFollowedOnlyWhenThePlayerOrTheFolderOwnerMadeIt) {
     if (const auto at = expected.find("<F>"); at != std::string::npos) expected.replace(at, 3, folder);
     if (file == "Config.ini") expected = c.message.empty() ? "1" : "none " + expected;
     EXPECT_EQ(said, expected);
-    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+    if (file == "wallpaper.bmp") {
+      EXPECT_FALSE(std::filesystem::is_symlink(link)) << "the link is replaced";
+      EXPECT_EQ(ReadFile(link).size(), 54u + 120 * 30);
+    } else {
+      EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+    }
     EXPECT_EQ(OwnerOf(target), (Owner{kAnn.uid, kAnn.gid, 0600})) << "the file it names stays Ann's";
-    if (!c.message.empty() || file == "wallpaper.jpg") {
+    if (!c.message.empty() || file != "Config.ini") {
       EXPECT_EQ(ReadFile(target), before) << "the file it names is untouched";
     } else {
       EXPECT_NE(ReadFile(target), before) << "the file it names is saved";

@@ -23,6 +23,8 @@
 
 #include "platform/base/errors.h"
 #include "support/child.h"
+#include "platform/components/bmp.h"
+#include "platform/drawing/picture.h"
 #include "settings/Wallpaper.h"
 
 namespace brastelon {
@@ -249,6 +251,33 @@ TEST_F(WallpaperTest, SameColoursAndPixelsAsDjpeg) {
                                 : c.picture.components == 1 ? "-colors 236 -dither fs -onepass"
                                                             : "-colors 236 -dither fs";
     ExpectSameAsDjpeg(Load(bmp_), DjpegBmp(jpg_, dir_ + "/djpeg.bmp", options));
+  }
+}
+
+// Where no wallpaper.bmp can be made, the background comes straight from the conversion: the
+// same pixels as the file gives, for every variant, wider or narrower, taller or lower than the
+// part the match shows.
+TEST_F(WallpaperTest, WithoutAFileTheBackgroundHasThePixelsTheFileGives) {
+  struct Case {
+    JpegPicture picture;
+    bool lowColourScreen;
+  };
+  const Case cases[] = {
+      {{1025, 77, 3}, false},  {{101, 700, 3}, false}, {{1025, 77, 3}, true},
+      {{101, 700, 3, true}, true}, {{83, 610, 1}, false}, {{900, 31, 1, true}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.picture.width << "x" << c.picture.height << ", " << c.picture.components
+                                      << " components" << (c.lowColourScreen ? ", a 256-colour screen" : ""));
+    Save(jpg_, MakeJpeg(c.picture));
+    ASSERT_EQ(Convert(c.lowColourScreen), "");
+    const Picture fromFile = LoadBmpFile(bmp_, 800, 600);
+    std::filesystem::remove(bmp_);
+    const Picture inMemory = ConvertJpegToPicture(jpg_, c.lowColourScreen, 800, 600);
+    EXPECT_EQ(inMemory.Width, fromFile.Width);
+    EXPECT_EQ(inMemory.Height, fromFile.Height);
+    EXPECT_TRUE(inMemory.Rgb == fromFile.Rgb) << "other pixels";
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"wallpaper.jpg"});
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/FormDescription.h"
 #include "match/MatchFrame.h"
+#include "platform/base/errors.h"
+#include "platform/base/messages.h"
 #include "platform/files/files.h"
 #include "menus/Menus.h"
 #include "settings/Settings.h"
@@ -42,9 +44,10 @@ TForm1::~TForm1() {
 bool TForm1::Load(uint32_t nowMs) {
   DXSound1.Initialize();  // its own failures other than a missing device escape the form's creation
   Timer.Start(nowMs);
-  // What saves killed half-way left behind: temporary files that no live writer holds.
-  RemoveLeftoverTemporaries(Files.Settings);
-  RemoveLeftoverTemporaries(Files.Converted);
+  // What saves killed half-way left behind: temporary files that no live writer holds (not in a
+  // folder the game does not use).
+  if (Files.SettingsRefusal.empty()) RemoveLeftoverTemporaries(Files.Settings);
+  if (Files.ConvertedRefusal.empty()) RemoveLeftoverTemporaries(Files.Converted);
   try {
     FormCreate();
     return true;
@@ -56,15 +59,24 @@ bool TForm1::Load(uint32_t nowMs) {
 
 void TForm1::FormCreate() {
   GameState& S = State;
-  // 1. The player's picture becomes wallpaper.bmp.
-  // The 8-bit colour picture is for a screen that ran at 256 colours or fewer when the program started.
-  ConvertJpegToBmp(Files.Wallpaper, Files.Converted, DesktopBitsPerPixel <= 8);
+  // 1. The player's picture becomes wallpaper.bmp (or, where there can be none, the background).
+  // The 8-bit colour picture is for a screen that ran at 256 colours or fewer when the program
+  // started. A folder refused for the conversion is said, and the start goes on.
+  if (!Files.ConvertedRefusal.empty() && Files.ConvertedRefusal != kUnknownHome) {
+    Application.ShowMessageText(Format(messages::kCannotCreateFile, Files.Converted.c_str()), Files.ConvertedRefusal);
+  }
+  std::optional<Picture> background =
+      ConvertWallpaper(Files, DesktopBitsPerPixel <= 8, kLargestDisplayWidth, kLargestDisplayHeight);
   // 2. The title names the program and captions its dialogs.
   Application.Title = "Brastelon";
   // 3. The match background, before the display turns pictures into surfaces. It is drawn
   // unscaled from the top-left corner, so what lies beyond the largest display is never shown.
-  DXImageList1.Items.Find("game_fon").LoadPictureFromFile(Files.Converted, kLargestDisplayWidth,
-                                                          kLargestDisplayHeight);
+  auto& fon = DXImageList1.Items.Find("game_fon");
+  if (background) {
+    fon.Picture = std::move(*background);
+  } else {
+    fon.LoadPictureFromFile(Files.Converted, kLargestDisplayWidth, kLargestDisplayHeight);
+  }
   // 4. The settings choose the display size.
   LoadSettings(*this);
   // 5. The display.

@@ -1,6 +1,7 @@
 #include "net/Messages.h"
 
 #include "net/Replay.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 
@@ -124,11 +125,11 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes) {
 std::string RefusalText(Refusal r) {
   switch (r) {
     case Refusal::kWrongCode:
-      return "The host refused to join: the match code is not this match's.";
+      return messages::kWrongCode;
     case Refusal::kOtherVersion:
-      return "The host refused to join: it runs another version of the game.";
+      return messages::kOtherVersion;
     case Refusal::kMatchFull:
-      return "The host refused to join: the match already has its two players.";
+      return messages::kMatchFull;
   }
   return "";
 }

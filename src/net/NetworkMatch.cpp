@@ -4,6 +4,7 @@
 
 #include "match/MatchFrame.h"
 #include "menus/MenuDrawing.h"
+#include "platform/base/errors.h"
 
 namespace brastelon {
 
@@ -65,8 +66,8 @@ void NetworkMatch::Service(TForm1& form, bool active) {
   }
   const uint32_t now = setup_.Clock();
   if (!setup_.Host && !session_ && ending_.empty() && now - startedMs_ >= kJoinWaitMs)
-    return Fail(form, "Nobody answered at " + setup_.Address + ":" + std::to_string(setup_.Port) + " within " +
-                          std::to_string(kJoinWaitMs / 1000) + " seconds.");
+    return Fail(form, Format(messages::kNobodyAnswered, setup_.Address.c_str(), unsigned(setup_.Port),
+                             unsigned(kJoinWaitMs / 1000)));
   if (Playing()) {
     if (now - lastHeardMs_ >= kSilenceMs) return End(form, kLostText);
     // Away, this side steps no frames but keeps answering, so the other side waits for it.
@@ -97,7 +98,7 @@ void NetworkMatch::Handle(TForm1& form, const TransportEvent& e) {
         if (ending_.empty()) return End(form, kLostText);
       } else if (!setup_.Host) {
         if (session_ && ending_.empty()) return End(form, kLostText);
-        if (!session_ && !failed_) return Fail(form, "The host at " + setup_.Address + " closed the connection.");
+        if (!session_ && !failed_) return Fail(form, Format(messages::kHostClosed, setup_.Address.c_str()));
       }
       break;
     default:
@@ -167,8 +168,7 @@ void NetworkMatch::Step(TForm1& form) {
   LogConfirmed();
   if (session_->Diverged()) {
     SaveLog(form, setup_.DivergedReplayPath);
-    End(form, "The two games no longer agree on the match, so it has ended; its replay is in " +
-                  setup_.DivergedReplayPath + ".");
+    End(form, Format(messages::kMatchesDisagree, setup_.DivergedReplayPath.c_str()));
   }
 }
 
@@ -250,7 +250,7 @@ void NetworkMatch::Left(TForm1& form) {
     Message leave;
     leave.Kind = MessageKind::kLeave;
     Send(setup_.Host ? *guest_ : kHostPeer, leave, true);
-    End(form, "You left the match.");
+    SaveLog(form, setup_.RecordPath);
   }
   if (setup_.Host && guest_) transport_->Disconnect(*guest_);
   if (!setup_.Host) transport_->Disconnect(kHostPeer);

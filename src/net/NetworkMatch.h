@@ -13,6 +13,7 @@
 #include "app/Form1.h"
 #include "net/Replay.h"
 #include "net/Rollback.h"
+#include "platform/base/messages.h"
 #include "platform/network/transport.h"
 
 namespace brastelon {
@@ -30,9 +31,9 @@ struct NetworkSetup {
   std::function<uint64_t()> NewSeed;        // the host's seed for the match
 };
 
-// The texts a network match says.
-inline constexpr const char* kLeftText = "The other player left the match.";
-inline constexpr const char* kLostText = "The connection to the other player was lost.";
+// The texts a network match ends with.
+inline constexpr const char* kLeftText = messages::kOtherPlayerLeft;
+inline constexpr const char* kLostText = messages::kConnectionLost;
 
 // What a side's messages are silent for before the connection counts as lost, and how long a guest
 // waits for any answer.

@@ -23,6 +23,14 @@ struct GameFiles {
   std::string OwnWallpaper;  // where the player puts a picture of their own
   // The folders an installed copy writes into, made at start when missing.
   std::vector<std::string> Folders;
+  // An installed copy: where its wallpaper.bmp cannot be written, the picture is shown without it.
+  bool Installed = false;
+  std::string Sample;  // an installed copy's sample picture
+  // Why the game neither reads nor writes the settings' folder, or writes nothing into the
+  // conversion's ("" where it may): the folder is not the player's alone, or the home folder is
+  // unknown. Said when the game would write there.
+  std::string SettingsRefusal;
+  std::string ConvertedRefusal;
 
   // All three in the program's folder (given with its trailing separator).
   static GameFiles BesideProgram(const std::string& programFolder);
@@ -32,7 +40,7 @@ struct GameFiles {
 struct FileEnvironment {
   std::optional<std::string> XdgConfigHome;
   std::optional<std::string> XdgCacheHome;
-  std::string Home;  // $HOME when absolute, else the home folder of the user's account
+  std::string Home;  // $HOME when absolute, else the home folder of the user's account; "" when unknown
   static FileEnvironment OfProcess();
 };
 
@@ -43,7 +51,13 @@ GameFiles DecideGameFiles(const std::string& programFolder, const std::string& d
 
 // Makes each missing folder of files.Folders, and their missing parents, with
 // mode 0700. A folder that cannot be made is left to the file written into
-// it, whose error names the file.
-void MakeGameFolders(const GameFiles& files);
+// it, whose error names the file. Then each folder is judged: one that is not the
+// player's, or that other users may write (its group may where the group is the
+// player's own), is refused (SettingsRefusal, ConvertedRefusal), naming it; the
+// sample picture is then shown in place of one the player may have put there.
+void MakeGameFolders(GameFiles& files);
+
+// The reason given for every folder of an installed copy when the home folder is unknown.
+extern const char* const kUnknownHome;
 
 }  // namespace brastelon

@@ -9,6 +9,7 @@
 #include "platform/base/errors.h"
 #include "platform/files/files.h"
 #include "platform/base/names.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 
@@ -136,8 +137,9 @@ void TIniFile::Load() const {
   if (loaded_) return;
   loaded_ = true;
   lines_.clear();
-  const FileReadResult read = ReadFileWhole(fileName_, content_, UINT32_MAX);
+  const FileReadResult read = fileName_.empty() ? FileReadResult::kMissing : ReadFileWhole(fileName_, content_, UINT32_MAX);
   readable_ = read != FileReadResult::kUnreadable;
+  if (!readable_) readReason_ = "it cannot be read: " + ReadFailureReason(errno);
   // Only lines that hold something are kept track of: a file of blank lines costs its bytes alone.
   for (std::size_t pos = 0; pos < content_.size();) {
     const Line line = LineAt(content_, pos);
@@ -225,7 +227,7 @@ void TIniFile::UpdateFile() {
   if (changes_.empty()) return;
   Load();
   // Rewriting a file we cannot read would lose what it holds.
-  if (!readable_) throw PlatformError(Format("Unable to write to %s", fileName_.c_str()));
+  if (!readable_) throw PlatformError(Format(messages::kUnableToWrite, fileName_.c_str()), readReason_);
 
   // What goes where: a new value in place of an old one, new entries after the last line of
   // their section, new sections at the end, each in the order first written.
@@ -279,8 +281,9 @@ void TIniFile::UpdateFile() {
   }
   pieces.push_back(tail);
 
-  if (ReplaceFileWhole(fileName_, pieces, Durability::kSynced) != FileReplaceResult::kDone) {
-    throw PlatformError(Format("Unable to write to %s", fileName_.c_str()));
+  std::string reason;
+  if (ReplaceFileWhole(fileName_, pieces, FileKind::kKept, reason) != FileReplaceResult::kDone) {
+    throw PlatformError(Format(messages::kUnableToWrite, fileName_.c_str()), reason);
   }
   // The file now holds the changes; a later read takes them from it.
   changes_.clear();

@@ -36,6 +36,7 @@ std::optional<int32_t> ParseIntegerText(std::string_view text);
 // written over. A failure throws PlatformError("Unable to write to <path>").
 class TIniFile {
  public:
+  // A file of no name is none: it reads as missing.
   explicit TIniFile(std::string fileName);
 
   const std::string& FileName() const { return fileName_; }
@@ -70,6 +71,7 @@ class TIniFile {
   // The copy of the file, read on first use.
   mutable bool loaded_ = false;
   mutable bool readable_ = true;
+  mutable std::string readReason_;  // why not
   mutable std::string content_;
   mutable std::vector<uint32_t> lines_;  // where each line that is not blank begins
   std::vector<Change> changes_;             // one for each key written, in the order first written

@@ -1,7 +1,9 @@
 #include "settings/Settings.h"
 
 #include "app/Form1.h"
+#include "platform/base/errors.h"
 #include "settings/IniFile.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 
@@ -13,8 +15,8 @@ TIniFile SettingsFile(TForm1& Form1) { return TIniFile(Form1.Files.Settings); }
 
 void LoadSettings(TForm1& Form1) {
   GameState& S = Form1.State;
-  // 1. The file is read once, for all four entries.
-  const TIniFile Ini = SettingsFile(Form1);
+  // 1. The file is read once, for all four entries; a folder the game does not use is not read.
+  const TIniFile Ini = Form1.Files.SettingsRefusal.empty() ? SettingsFile(Form1) : TIniFile("");
   // 2. Only the low byte is kept; anything but 0 or 1 is 640x480.
   S.Resolution = uint8_t(Ini.ReadInteger("options", "resolution", 0));
   if (S.Resolution != 0 && S.Resolution != 1) S.Resolution = 0;
@@ -33,6 +35,9 @@ void LoadSettings(TForm1& Form1) {
 
 void SaveSettings(TForm1& Form1) {
   GameState& S = Form1.State;
+  if (!Form1.Files.SettingsRefusal.empty()) {
+    throw PlatformError(Format(messages::kUnableToWrite, Form1.Files.Settings.c_str()), Form1.Files.SettingsRefusal);
+  }
   TIniFile Ini = SettingsFile(Form1);
   Ini.WriteInteger("options", "resolution", S.Resolution);
   Ini.WriteInteger("options", "volume", Form1.DXWaveList1.Items.Find("boom").Volume());

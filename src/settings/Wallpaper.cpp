@@ -7,7 +7,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -15,6 +17,9 @@
 
 #include "platform/base/errors.h"
 #include "platform/files/files.h"
+#include "platform/drawing/picture.h"
+#include "settings/GameFiles.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 namespace {
@@ -102,6 +107,108 @@ void WatchScans(j_common_ptr cinfo) {
   }
 }
 
+// The BMP that the picture becomes.
+struct BmpLayout {
+  unsigned width, height;
+  int components;
+  bool palette;
+  unsigned pixelSize;   // bytes
+  uint64_t rowSize;     // with its padding
+  uint64_t pixelBytes;  // all rows
+  std::size_t offset;   // of the rows
+  uint64_t fileSize;
+};
+
+BmpLayout LayoutOf(const jpeg_decompress_struct& cinfo, bool lowColourScreen) {
+  BmpLayout b{};
+  b.width = cinfo.image_width;
+  b.height = cinfo.image_height;
+  b.components = cinfo.num_components;
+  b.palette = b.components == 1 || lowColourScreen;
+  b.pixelSize = b.palette ? 1 : 3;
+  b.rowSize = (uint64_t{b.width} * b.pixelSize + 3) / 4 * 4;
+  b.pixelBytes = b.rowSize * b.height;
+  b.offset = kHeadersSize + (b.palette ? kColourTableSize : 0);
+  b.fileSize = b.offset + b.pixelBytes;
+  return b;
+}
+
+// Where the converted BMP goes, as the file is written: its headers, its rows in batches of
+// whole rows, its colour table.
+class BmpOutput {
+ public:
+  virtual ~BmpOutput() = default;
+  virtual FileReplaceResult Begin(const BmpLayout& bmp) = 0;
+  virtual bool Write(uint64_t at, const void* data, std::size_t size) = 0;
+  virtual FileReplaceResult Commit() = 0;
+  // Why it failed, and whether for want of room.
+  virtual std::string Reason() const { return {}; }
+  virtual bool NoRoom() const { return false; }
+};
+
+// The new wallpaper.bmp: dropped, leaving the old file, unless committed.
+class BmpFile final : public BmpOutput {
+ public:
+  explicit BmpFile(const std::string& path) : path_(path) {}
+  FileReplaceResult Begin(const BmpLayout& bmp) override { return file_.Begin(path_, bmp.fileSize, FileKind::kMadeAgain); }
+  bool Write(uint64_t at, const void* data, std::size_t size) override { return file_.Write(at, data, size); }
+  FileReplaceResult Commit() override { return file_.Commit(); }
+  std::string Reason() const override { return file_.Reason(); }
+  bool NoRoom() const override { return file_.NoRoom(); }
+
+ private:
+  const std::string& path_;
+  FileReplacement file_;
+};
+
+// No file: the top-left part of the BMP, as the match background would read it from the file
+// (LoadBmpFile), kept as a picture.
+class BmpPicture final : public BmpOutput {
+ public:
+  BmpPicture(int maxWidth, int maxHeight) : maxWidth_(maxWidth), maxHeight_(maxHeight) {}
+  FileReplaceResult Begin(const BmpLayout& bmp) override {
+    bmp_ = bmp;
+    picture_.Width = static_cast<int>(std::min<unsigned>(bmp.width, static_cast<unsigned>(maxWidth_)));
+    picture_.Height = static_cast<int>(std::min<unsigned>(bmp.height, static_cast<unsigned>(maxHeight_)));
+    keptRow_ = std::size_t(picture_.Width) * bmp.pixelSize;
+    rows_.assign(keptRow_ * std::size_t(picture_.Height), 0);
+    return FileReplaceResult::kDone;
+  }
+  bool Write(uint64_t at, const void* data, std::size_t size) override {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (at < kHeadersSize) return true;  // the headers: known already
+    if (at < bmp_.offset) {              // the colour table
+      std::memcpy(table_, bytes, std::min(size, sizeof table_));
+      return true;
+    }
+    const uint64_t firstRow = (at - bmp_.offset) / bmp_.rowSize;  // counted from the bottom
+    for (uint64_t k = 0; k < size / bmp_.rowSize; ++k) {
+      const uint64_t y = bmp_.height - 1 - (firstRow + k);  // counted from the top
+      if (y < uint64_t(picture_.Height)) std::memcpy(&rows_[std::size_t(y) * keptRow_], bytes + k * bmp_.rowSize, keptRow_);
+    }
+    return true;
+  }
+  FileReplaceResult Commit() override {
+    picture_.Rgb.resize(std::size_t(picture_.Width) * std::size_t(picture_.Height) * 3);
+    for (std::size_t i = 0, pixels = picture_.Rgb.size() / 3; i < pixels; ++i) {
+      const unsigned char* bgr = bmp_.palette ? &table_[std::size_t(rows_[i]) * 4] : &rows_[i * 3];
+      picture_.Rgb[i * 3] = bgr[2];
+      picture_.Rgb[i * 3 + 1] = bgr[1];
+      picture_.Rgb[i * 3 + 2] = bgr[0];
+    }
+    return FileReplaceResult::kDone;
+  }
+  Picture Take() { return std::move(picture_); }
+
+ private:
+  int maxWidth_, maxHeight_;
+  BmpLayout bmp_{};
+  std::size_t keptRow_ = 0;
+  std::vector<unsigned char> rows_;  // the kept part of each kept row, top row first
+  unsigned char table_[kColourTableSize] = {};
+  Picture picture_;
+};
+
 // Everything the conversion holds lives here, outside the routine that sets the jump point, so a
 // jump skips no destructor and leaves nothing stale that is read after it.
 struct Conversion {
@@ -109,7 +216,7 @@ struct Conversion {
   ErrorManager err;
   FileSource source;
   ScanWatch watch;
-  FileReplacement bmp;                // dropped, leaving the old file, unless committed
+  BmpOutput* bmp = nullptr;
   std::vector<unsigned char> batch;   // rows on their way to the file
   std::vector<JSAMPROW> rows;
   Conversion() {
@@ -134,10 +241,15 @@ enum class DecodeResult {
 };
 
 struct DecodeOutcome {
+  DecodeOutcome(DecodeResult result_ = DecodeResult::kDone, int code_ = 0, unsigned width_ = 0, unsigned height_ = 0,
+                std::string reason_ = {}, bool noRoom_ = false)
+      : result(result_), code(code_), width(width_), height(height_), reason(std::move(reason_)), noRoom(noRoom_) {}
   DecodeResult result = DecodeResult::kDone;
   int code = 0;  // libjpeg's message code, or the number of components
   unsigned width = 0;
   unsigned height = 0;
+  std::string reason;   // the system's, for a file that could not be made or written
+  bool noRoom = false;  // the disk had no room for the new file
 };
 
 DecodeResult FromReplace(FileReplaceResult result) {
@@ -187,22 +299,20 @@ uint64_t BlockCount(const jpeg_decompress_struct& cinfo) {
   return blocks;
 }
 
-DecodeOutcome Decode(Conversion& conv, const ReadableFile& jpeg, const std::string& bmpPath, bool lowColourScreen) {
+// What the decoder said when it stopped, as a jump back to Decode.
+DecodeOutcome Stopped(const Conversion& conv) {
+  if (conv.source.readFailed) return {DecodeResult::kCannotOpen};
+  if (conv.watch.tooManyScans) return {DecodeResult::kTooManyScans};
+  const int code = conv.err.pub.msg_code;
+  if (code == JERR_OUT_OF_MEMORY) return {DecodeResult::kOutOfMemory};
+  // Having no backing store, libjpeg stops so when a picture needs more than its limit.
+  if (code == JERR_NO_BACKING_STORE) return {DecodeResult::kTooLarge, 0, conv.cinfo.image_width, conv.cinfo.image_height};
+  return {DecodeResult::kJpegError, code};
+}
+
+// The decoder, reading the picture from `jpeg` as it goes, up to its header.
+void ReadHeader(Conversion& conv, const ReadableFile& jpeg) {
   jpeg_decompress_struct* cinfo = &conv.cinfo;
-  cinfo->err = jpeg_std_error(&conv.err.pub);
-  conv.err.pub.error_exit = StopDecoding;
-  conv.err.pub.emit_message = IgnoreMessage;
-  if (setjmp(conv.err.jump)) {
-    if (conv.source.readFailed) return {DecodeResult::kCannotOpen, 0, 0, 0};
-    if (conv.watch.tooManyScans) return {DecodeResult::kTooManyScans, 0, 0, 0};
-    const int code = conv.err.pub.msg_code;
-    if (code == JERR_OUT_OF_MEMORY) return {DecodeResult::kOutOfMemory, 0, 0, 0};
-    // Having no backing store, libjpeg stops so when a picture needs more than its limit.
-    if (code == JERR_NO_BACKING_STORE) {
-      return {DecodeResult::kTooLarge, 0, conv.cinfo.image_width, conv.cinfo.image_height};
-    }
-    return {DecodeResult::kJpegError, code, 0, 0};
-  }
   jpeg_create_decompress(cinfo);
   conv.source.file = &jpeg;
   conv.source.pub.init_source = InitSource;
@@ -214,29 +324,26 @@ DecodeOutcome Decode(Conversion& conv, const ReadableFile& jpeg, const std::stri
   conv.source.pub.next_input_byte = nullptr;
   cinfo->src = &conv.source.pub;
   jpeg_read_header(cinfo, TRUE);
+}
 
-  // What the picture may cost is settled from its header, before anything large is allocated.
-  const unsigned width = cinfo->image_width;
-  const unsigned height = cinfo->image_height;
-  const int components = cinfo->num_components;
-  if (components != 1 && components != 3) {
-    return {DecodeResult::kUnsupported, components, width, height};
+// What the picture may cost is settled from its header, before anything large is allocated: the
+// refusal, if any.
+std::optional<DecodeOutcome> Refusal(jpeg_decompress_struct& cinfo, const BmpLayout& b, uint64_t jpegSize) {
+  if (b.components != 1 && b.components != 3) return DecodeOutcome{DecodeResult::kUnsupported, b.components, b.width, b.height};
+  const bool heldWhole = jpeg_has_multiple_scans(&cinfo) || (b.palette && b.components == 3);
+  if (b.fileSize > kMaxBmpFileSize ||
+      ((heldWhole || cinfo.arith_code) && uint64_t{b.width} * b.height > kMaxWholePicturePixels)) {
+    return DecodeOutcome{DecodeResult::kTooLarge, b.components, b.width, b.height};
   }
-  const bool palette = components == 1 || lowColourScreen;
-  const unsigned pixelSize = palette ? 1 : 3;
-  const uint64_t rowSize = (uint64_t{width} * pixelSize + 3) / 4 * 4;
-  const uint64_t pixelBytes = rowSize * height;
-  const std::size_t offset = kHeadersSize + (palette ? kColourTableSize : 0);
-  const uint64_t fileSize = offset + pixelBytes;
-  const bool heldWhole = jpeg_has_multiple_scans(cinfo) || (palette && components == 3);
-  if (fileSize > kMaxBmpFileSize ||
-      ((heldWhole || cinfo->arith_code) && uint64_t{width} * height > kMaxWholePicturePixels)) {
-    return {DecodeResult::kTooLarge, components, width, height};
+  if (!cinfo.arith_code && BlockCount(cinfo) > jpegSize * 8) {
+    return DecodeOutcome{DecodeResult::kTooShort, b.components, b.width, b.height};
   }
-  if (!cinfo->arith_code && BlockCount(*cinfo) > jpeg.Size() * 8) {
-    return {DecodeResult::kTooShort, components, width, height};
-  }
+  return std::nullopt;
+}
 
+// The decoder's settings for accurate output, in the BMP's colours.
+void ChooseOutput(Conversion& conv, const BmpLayout& b) {
+  jpeg_decompress_struct* cinfo = &conv.cinfo;
   cinfo->scale_num = 1;
   cinfo->scale_denom = 1;
   cinfo->dct_method = JDCT_ISLOW;
@@ -246,110 +353,179 @@ DecodeOutcome Decode(Conversion& conv, const ReadableFile& jpeg, const std::stri
   cinfo->mem->max_memory_to_use = kMaxDecoderBytes;
   conv.watch.pub.progress_monitor = WatchScans;
   cinfo->progress = &conv.watch.pub;
-  if (components == 1) {
+  if (b.components == 1) {
     cinfo->out_color_space = JCS_GRAYSCALE;
   } else {
     // The true-colour rows are decoded straight into the BMP's blue, green, red order.
-    cinfo->out_color_space = palette ? JCS_RGB : JCS_EXT_BGR;
+    cinfo->out_color_space = b.palette ? JCS_RGB : JCS_EXT_BGR;
   }
-  cinfo->quantize_colors = palette ? TRUE : FALSE;
-  if (palette) {
+  cinfo->quantize_colors = b.palette ? TRUE : FALSE;
+  if (b.palette) {
     cinfo->desired_number_of_colors = kPaletteColours;
-    cinfo->two_pass_quantize = components == 3 ? TRUE : FALSE;
+    cinfo->two_pass_quantize = b.components == 3 ? TRUE : FALSE;
     cinfo->dither_mode = JDITHER_FS;
     cinfo->colormap = nullptr;
   }
+}
 
-  jpeg_start_decompress(cinfo);
-  if (cinfo->output_width != width || cinfo->output_height != height ||
-      cinfo->output_components != static_cast<int>(pixelSize)) {
-    return {DecodeResult::kUnsupported, components, width, height};
-  }
-
-  // The new file: headers first, then the rows as they are decoded, each at its place among the
-  // bottom-up rows, then the colour table.
-  if (const FileReplaceResult begun = conv.bmp.Begin(bmpPath, fileSize, Durability::kUnsynced);
-      begun != FileReplaceResult::kDone) {
-    return {FromReplace(begun), 0, width, height};
-  }
-  unsigned char headers[kHeadersSize];
-  WriteHeaders(headers, width, height, palette, static_cast<uint32_t>(pixelBytes));
-  if (!conv.bmp.Write(0, headers, sizeof headers)) return {DecodeResult::kWriteFailed, 0, width, height};
-
-  const std::size_t stride = static_cast<std::size_t>(rowSize);
+// The rows as they are decoded, in batches, each at its place among the bottom-up rows.
+bool WriteRows(Conversion& conv, const BmpLayout& b) {
+  jpeg_decompress_struct* cinfo = &conv.cinfo;
+  const std::size_t stride = static_cast<std::size_t>(b.rowSize);
   const unsigned batchRows =
-      static_cast<unsigned>(std::clamp<uint64_t>(kBatchBytes / rowSize, 1, std::max(height, 1u)));
+      static_cast<unsigned>(std::clamp<uint64_t>(kBatchBytes / b.rowSize, 1, std::max(b.height, 1u)));
   conv.batch.assign(std::size_t(batchRows) * stride, 0);  // the rows' padding stays zero
   conv.rows.resize(batchRows);
-  while (cinfo->output_scanline < height) {
+  while (cinfo->output_scanline < b.height) {
     // Top row first from the decoder; in the file the batch lies bottom row first.
     const unsigned first = cinfo->output_scanline;
-    const unsigned count = std::min(batchRows, height - first);
+    const unsigned count = std::min(batchRows, b.height - first);
     for (unsigned k = 0; k < count; ++k) conv.rows[k] = conv.batch.data() + (count - 1 - k) * stride;
     for (unsigned done = 0; done < count;) {
       done += jpeg_read_scanlines(cinfo, conv.rows.data() + done, count - done);
     }
-    const uint64_t at = offset + uint64_t{height - first - count} * rowSize;
-    if (!conv.bmp.Write(at, conv.batch.data(), std::size_t(count) * stride)) {
-      return {DecodeResult::kWriteFailed, 0, width, height};
+    const uint64_t at = b.offset + uint64_t{b.height - first - count} * b.rowSize;
+    if (!conv.bmp->Write(at, conv.batch.data(), std::size_t(count) * stride)) return false;
+  }
+  return true;
+}
+
+// The palette variant's colour table, from the quantiser's colour map.
+void MakeColourTable(const jpeg_decompress_struct& cinfo, int components, unsigned char (&table)[kColourTableSize]) {
+  const int colours = std::min(cinfo.actual_number_of_colors, 256);
+  for (int i = 0; i < colours; ++i) {
+    unsigned char* entry = table + 4 * i;
+    if (components == 3 && cinfo.out_color_components == 3) {
+      entry[0] = cinfo.colormap[2][i];
+      entry[1] = cinfo.colormap[1][i];
+      entry[2] = cinfo.colormap[0][i];
+    } else {
+      entry[0] = entry[1] = entry[2] = cinfo.colormap[0][i];
     }
+  }
+}
+
+DecodeOutcome Decode(Conversion& conv, const ReadableFile& jpeg, bool lowColourScreen) {
+  jpeg_decompress_struct* cinfo = &conv.cinfo;
+  cinfo->err = jpeg_std_error(&conv.err.pub);
+  conv.err.pub.error_exit = StopDecoding;
+  conv.err.pub.emit_message = IgnoreMessage;
+  if (setjmp(conv.err.jump)) return Stopped(conv);
+  ReadHeader(conv, jpeg);
+  const BmpLayout b = LayoutOf(*cinfo, lowColourScreen);
+  if (const auto refused = Refusal(*cinfo, b, jpeg.Size())) return *refused;
+  ChooseOutput(conv, b);
+  jpeg_start_decompress(cinfo);
+  if (cinfo->output_width != b.width || cinfo->output_height != b.height ||
+      cinfo->output_components != static_cast<int>(b.pixelSize)) {
+    return {DecodeResult::kUnsupported, b.components, b.width, b.height};
   }
 
-  if (palette) {
+  // The new file: headers first, then the rows, then the colour table.
+  const auto fileFailed = [&](FileReplaceResult result) {
+    return DecodeOutcome{FromReplace(result), 0, b.width, b.height, conv.bmp->Reason(), conv.bmp->NoRoom()};
+  };
+  if (const FileReplaceResult begun = conv.bmp->Begin(b);
+      begun != FileReplaceResult::kDone) {
+    return fileFailed(begun);
+  }
+  unsigned char headers[kHeadersSize];
+  WriteHeaders(headers, b.width, b.height, b.palette, static_cast<uint32_t>(b.pixelBytes));
+  if (!conv.bmp->Write(0, headers, sizeof headers) || !WriteRows(conv, b)) return fileFailed(FileReplaceResult::kWriteFailed);
+  if (b.palette) {
     unsigned char table[kColourTableSize] = {};
-    const int colours = std::min(cinfo->actual_number_of_colors, 256);
-    for (int i = 0; i < colours; ++i) {
-      unsigned char* entry = table + 4 * i;
-      if (components == 3 && cinfo->out_color_components == 3) {
-        entry[0] = cinfo->colormap[2][i];
-        entry[1] = cinfo->colormap[1][i];
-        entry[2] = cinfo->colormap[0][i];
-      } else {
-        entry[0] = entry[1] = entry[2] = cinfo->colormap[0][i];
-      }
-    }
-    if (!conv.bmp.Write(kHeadersSize, table, sizeof table)) return {DecodeResult::kWriteFailed, 0, width, height};
+    MakeColourTable(*cinfo, b.components, table);
+    if (!conv.bmp->Write(kHeadersSize, table, sizeof table)) return fileFailed(FileReplaceResult::kWriteFailed);
   }
   jpeg_finish_decompress(cinfo);
-  return {FromReplace(conv.bmp.Commit()), 0, width, height};
+  return fileFailed(conv.bmp->Commit());
+}
+
+}  // namespace
+
+std::optional<Picture> ConvertWallpaper(const GameFiles& files, bool lowColourScreen, int maxWidth, int maxHeight) {
+  if (files.ConvertedRefusal.empty()) {
+    try {
+      ConvertJpegToBmp(files.Wallpaper, files.Converted, lowColourScreen);
+      return std::nullopt;
+    } catch (const WallpaperNotCreated&) {
+      if (!files.Installed) throw;  // a read-only home: shown without the file
+    }
+  }
+  return ConvertJpegToPicture(files.Wallpaper, lowColourScreen, maxWidth, maxHeight);
+}
+
+namespace {
+
+DecodeOutcome DecodeInto(BmpOutput& bmp, const ReadableFile& jpeg, bool lowColourScreen) {
+  try {
+    auto conversion = std::make_unique<Conversion>();
+    conversion->bmp = &bmp;
+    return Decode(*conversion, jpeg, lowColourScreen);
+  } catch (const std::bad_alloc&) {
+    return {DecodeResult::kOutOfMemory};
+  }  // the decoder's memory is given back, and an unfinished BMP file removed, here
+}
+
+}  // namespace
+
+namespace {
+
+// The picture's messages, but for the file's.
+void ThrowUnlessDone(const DecodeOutcome& outcome, const std::string& jpgPath, const ReadableFile& jpeg,
+                     const std::string& bmpPath) {
+  switch (outcome.result) {
+    case DecodeResult::kDone:
+      return;
+    case DecodeResult::kCannotOpen:
+      throw PlatformError(Format(messages::kCannotOpenFile, jpgPath.c_str()), jpeg.Reason());
+    case DecodeResult::kJpegError:
+      throw PlatformError(Format(messages::kJpegError, outcome.code));
+    case DecodeResult::kUnsupported:
+      throw PlatformError(Format(messages::kUnsupportedJpeg, outcome.code));
+    case DecodeResult::kTooLarge:
+      throw PlatformError(Format(messages::kJpegTooLarge, outcome.width, outcome.height));
+    case DecodeResult::kTooShort:
+      throw PlatformError(Format(messages::kJpegTooShort, outcome.width, outcome.height));
+    case DecodeResult::kTooManyScans:
+      throw PlatformError(Format(messages::kTooManyScans, kMaxScans));
+    case DecodeResult::kOutOfMemory:
+      throw PlatformError(messages::kOutOfMemory);
+    case DecodeResult::kCannotCreate:
+      throw WallpaperNotCreated(Format(messages::kCannotCreateFile, bmpPath.c_str()), outcome.reason);
+    case DecodeResult::kWriteFailed:
+      throw PlatformError(messages::kStreamWriteError, outcome.reason);
+  }
+}
+
+void OpenPicture(ReadableFile& jpeg, const std::string& jpgPath) {
+  if (jpeg.Open(jpgPath) != FileReadResult::kRead) {
+    throw PlatformError(Format(messages::kCannotOpenFile, jpgPath.c_str()), jpeg.Reason());
+  }
 }
 
 }  // namespace
 
 void ConvertJpegToBmp(const std::string& jpgPath, const std::string& bmpPath, bool lowColourScreen) {
   ReadableFile jpeg;
-  if (jpeg.Open(jpgPath) != FileReadResult::kRead) {
-    throw PlatformError(Format("Cannot open file %s", jpgPath.c_str()));
+  OpenPicture(jpeg, jpgPath);
+  BmpFile bmp(bmpPath);
+  DecodeOutcome outcome = DecodeInto(bmp, jpeg, lowColourScreen);
+  // Room for one wallpaper only: the old one goes (the picture it came from stays), and the
+  // conversion is tried once more.
+  if (outcome.noRoom && RemoveFile(bmpPath)) {
+    BmpFile again(bmpPath);
+    outcome = DecodeInto(again, jpeg, lowColourScreen);
   }
-  DecodeOutcome outcome;
-  try {
-    auto conversion = std::make_unique<Conversion>();
-    outcome = Decode(*conversion, jpeg, bmpPath, lowColourScreen);
-  } catch (const std::bad_alloc&) {
-    outcome.result = DecodeResult::kOutOfMemory;
-  }  // the decoder's memory is given back, and an unfinished BMP file removed, here
-  switch (outcome.result) {
-    case DecodeResult::kDone:
-      return;
-    case DecodeResult::kCannotOpen:
-      throw PlatformError(Format("Cannot open file %s", jpgPath.c_str()));
-    case DecodeResult::kJpegError:
-      throw PlatformError(Format("JPEG error #%d", outcome.code));
-    case DecodeResult::kUnsupported:
-      throw PlatformError(Format("Unsupported JPEG picture (%d colour components)", outcome.code));
-    case DecodeResult::kTooLarge:
-      throw PlatformError(Format("JPEG picture too large (%ux%u)", outcome.width, outcome.height));
-    case DecodeResult::kTooShort:
-      throw PlatformError(Format("JPEG file too short for a %ux%u picture", outcome.width, outcome.height));
-    case DecodeResult::kTooManyScans:
-      throw PlatformError(Format("JPEG picture has more than %d scans", kMaxScans));
-    case DecodeResult::kOutOfMemory:
-      throw PlatformError("Out of memory");
-    case DecodeResult::kCannotCreate:
-      throw PlatformError(Format("Cannot create file %s", bmpPath.c_str()));
-    case DecodeResult::kWriteFailed:
-      throw PlatformError("Stream write error");
-  }
+  ThrowUnlessDone(outcome, jpgPath, jpeg, bmpPath);
+}
+
+Picture ConvertJpegToPicture(const std::string& jpgPath, bool lowColourScreen, int maxWidth, int maxHeight) {
+  ReadableFile jpeg;
+  OpenPicture(jpeg, jpgPath);
+  BmpPicture bmp(maxWidth, maxHeight);
+  ThrowUnlessDone(DecodeInto(bmp, jpeg, lowColourScreen), jpgPath, jpeg, "");
+  return bmp.Take();
 }
 
 }  // namespace brastelon

@@ -1,8 +1,28 @@
 #pragma once
 // The wallpaper: the player's JPEG picture turned into the BMP file that the match shows.
+#include <optional>
 #include <string>
 
+#include "platform/base/errors.h"
+#include "platform/drawing/picture.h"
+
 namespace brastelon {
+
+struct GameFiles;
+
+// Converts the wallpaper.jpg that the game shows into its wallpaper.bmp, both where the game
+// keeps them (GameFiles), as below; the 8-bit colour picture is for a screen that ran at 256
+// colours or fewer when the program started. An installed copy whose wallpaper.bmp cannot be
+// made (a read-only home, a folder refused, which its caller says) converts the picture without
+// the file: the result is then the match background, the top-left maxWidth x maxHeight of what
+// the file would have held; nullopt when the file was written.
+std::optional<Picture> ConvertWallpaper(const GameFiles& files, bool lowColourScreen, int maxWidth, int maxHeight);
+
+// The error of a wallpaper.bmp that cannot be created.
+class WallpaperNotCreated : public PlatformError {
+ public:
+  using PlatformError::PlatformError;
+};
 
 // Converts the JPEG file `jpgPath` (one or three components, baseline or progressive) into a
 // Windows BMP file `bmpPath` at the picture's full size:
@@ -36,6 +56,10 @@ namespace brastelon {
 // - "Stream write error": writing the BMP stopped short (disk full);
 // - "Out of memory".
 void ConvertJpegToBmp(const std::string& jpgPath, const std::string& bmpPath, bool lowColourScreen);
+
+// The same conversion without a file: the top-left maxWidth x maxHeight of the BMP that
+// ConvertJpegToBmp writes, as LoadBmpFile reads it, with the same errors but for the file's.
+Picture ConvertJpegToPicture(const std::string& jpgPath, bool lowColourScreen, int maxWidth, int maxHeight);
 
 // The picture sizes the conversion refuses above, as the README states them.
 constexpr unsigned long long kMaxWholePicturePixels = 50'000'000;

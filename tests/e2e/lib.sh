@@ -68,9 +68,11 @@ prepare_folder() {
     cp "$E2E_DIR/../../assets/wallpaper.jpg" "$GAME_DIR/wallpaper.jpg"
 }
 
-# start_game [ENV=VALUE...]: runs the program in the background.
+# start_game [ENV=VALUE...]: runs the program in the background, with the options in GAME_ARGS.
+GAME_ARGS=()
 start_game() {
-  env SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$@" "$GAME_DIR/brastelon" >"$WORK/stdout" 2>"$WORK/stderr" &
+  env SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$@" "$GAME_DIR/brastelon" ${GAME_ARGS[@]+"${GAME_ARGS[@]}"} \
+    >"$WORK/stdout" 2>"$WORK/stderr" &
   GAME_PID=$!
 }
 

@@ -40,14 +40,6 @@ refused --join 127.0.0.1:5000 K7 -- "the match code of --join is the six digits 
   fail "a refused line left files: $(ls -A "$GAME_DIR")"
 echo "ok: lines not understood end with status 2 and the usage"
 
-# The window's option is understood but not played by this version: said, status 2.
-for line in "--window"; do
-  run $line
-  [ "$STATUS" = 2 ] || fail "brastelon $line: exit status $STATUS, not 2"
-  grep -q "not available" <<<"$ERR" || fail "brastelon $line said: $ERR"
-done
-echo "ok: the options this version does not play say so"
-
 run --window --help
 [ "$STATUS" = 0 ] && [ -z "$ERR" ] || fail "brastelon --window --help: status $STATUS, stderr $ERR"
 for text in "$usage_first" --replay "The files of this copy:" "$GAME_DIR/Config.ini"; do

@@ -65,7 +65,7 @@ sleep 0.3
 xdotool key --window "$((dialog))" Return
 wait_exit 10
 [ "$EXIT_STATUS" = 1 ] || fail "a close whose save failed ended with status $EXIT_STATUS"
-[ "$(cat "$WORK/stderr")" = "Brastelon: Unable to write to $GAME_DIR/Config.ini." ] || fail "not the save's message"
+[ "$(cat "$WORK/stderr")" = "Brastelon: Unable to write to $GAME_DIR/Config.ini. (Permission denied)" ] || fail "not the save's message"
 echo "ok: a close whose save failed ends with status 1"
 
 # --- a close request while an error dialog shows ------------------------------
@@ -79,7 +79,7 @@ dialog_shown || fail "no dialog for the failed start"
 kill -TERM "$GAME_PID"
 wait_exit 5
 [ "$EXIT_STATUS" = 1 ] || fail "the failed start ended with status $EXIT_STATUS"
-[ "$(cat "$WORK/stderr")" = "brastelon: Cannot open file $GAME_DIR/wallpaper.jpg." ] || fail "not the start's message"
+[ "$(cat "$WORK/stderr")" = "brastelon: Cannot open file $GAME_DIR/wallpaper.jpg. (No such file or directory)" ] || fail "not the start's message"
 echo "ok: a close request during the failed start's dialog ends the program"
 
 fresh_folder

@@ -42,12 +42,12 @@ case_readonly_folder() { rm "$CASE_DIR/wallpaper.bmp"; chmod 555 "$CASE_DIR"; }
 
 # NAME              RUN AS  MESSAGE ON STANDARD ERROR (%F is the folder)
 cases=(
-  "missing_jpg      root    brastelon: Cannot open file %F/wallpaper.jpg."
-  "unreadable_jpg   nobody  brastelon: Cannot open file %F/wallpaper.jpg."
+  "missing_jpg      root    brastelon: Cannot open file %F/wallpaper.jpg. (No such file or directory)"
+  "unreadable_jpg   nobody  brastelon: Cannot open file %F/wallpaper.jpg. (Permission denied)"
   "text_jpg         root    brastelon: JPEG error #53."
   "empty_jpg        root    brastelon: JPEG error #42."
-  "readonly_bmp     nobody  brastelon: Cannot create file %F/wallpaper.bmp."
-  "readonly_folder  nobody  brastelon: Cannot create file %F/wallpaper.bmp."
+  "readonly_bmp     nobody  brastelon: Cannot create file %F/wallpaper.bmp. (Permission denied)"
+  "readonly_folder  nobody  brastelon: Cannot create file %F/wallpaper.bmp. (Permission denied)"
 )
 
 # listing DIR: every file with its mode, owner, size and contents' digest.

@@ -3,7 +3,8 @@
 # rendering: weston with its X11 backend and its own software renderer inside
 # Xvfb, the game on SDL's Wayland driver (OpenGL through the processor, the only
 # way SDL draws there). The menu shows, a click on the first row starts a match,
-# which goes one step a refresh of weston's screen, and the game ends cleanly.
+# which goes one step a refresh of weston's screen, and the game ends cleanly, having written
+# nothing to standard error.
 # Skipped, with the reason, where weston is not installed.
 source "$(dirname "$0")/lib.sh"
 
@@ -47,4 +48,6 @@ awk -v r="$rate" 'BEGIN { exit !(r >= 40 && r <= 66) }' || fail "the match made 
 kill -TERM "$GAME_PID"
 wait_exit 10
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
+# Nothing of the libraries' own on standard error (libdecor says so when it has no plugin).
+no_messages || fail "lines on standard error"
 echo PASS

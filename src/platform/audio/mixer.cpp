@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/base/errors.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 
@@ -23,7 +24,7 @@ bool IdIs(const std::uint8_t* p, const char* id) { return std::memcmp(p, id, 4) 
 
 Recording ParseWave(std::span<const std::uint8_t> bytes, const std::string& name) {
   auto damaged = [&name](const char* why) {
-    return PlatformError(Format("Wave '%s' cannot be read: %s", name.c_str(), why));
+    return PlatformError(Format(messages::kWaveNotRead, name.c_str(), why));
   };
   if (bytes.size() < 12) throw damaged("the file is too short for a RIFF header");
   if (!IdIs(bytes.data(), "RIFF") || !IdIs(bytes.data() + 8, "WAVE")) throw damaged("not a RIFF WAVE file");

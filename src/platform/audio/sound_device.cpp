@@ -1,6 +1,7 @@
 #include "platform/audio/sound_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <utility>
@@ -9,10 +10,32 @@ namespace brastelon {
 
 // --- SDL output ----------------------------------------------------------------------
 
+namespace {
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes its own lines to standard error (eight of them where there is no sound card) before
+// SDL reports the failure the game then tells of itself. Its own hook silences them: found in the
+// ALSA library that SDL uses (already loaded where SDL links it, the same one where SDL loads it
+// later), so the game does not depend on ALSA where it is not installed.
+void SilenceAlsaMessages() {
+  static const bool done = [] {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return false;  // kept loaded: the hook stays set for SDL's use of the library
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto setHandler = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler"));
+    return setHandler && setHandler(IgnoreAlsaMessage) == 0;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
 SdlAudioOutput::~SdlAudioOutput() { Close(); }
 
 bool SdlAudioOutput::Open(int freq, int channels, Callback fill) {
   Close();
+  SilenceAlsaMessages();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {  // counted: paired with the quit in Close
     error_ = SDL_GetError();
     return false;

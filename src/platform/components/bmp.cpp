@@ -8,16 +8,17 @@
 
 #include "platform/base/errors.h"
 #include "platform/files/files.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 
 Picture LoadBmpFromMemory(const void* data, std::size_t size) {
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
   SDL_Surface* loaded = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
-  if (!loaded) throw PlatformError("Bitmap image is not valid");
+  if (!loaded) throw PlatformError(messages::kBitmapNotValid);
   SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
   SDL_FreeSurface(loaded);
-  if (!rgb) throw PlatformError("Bitmap image is not valid");
+  if (!rgb) throw PlatformError(messages::kBitmapNotValid);
   Picture p;
   p.Width = rgb->w;
   p.Height = rgb->h;
@@ -32,7 +33,7 @@ Picture LoadBmpFromMemory(const void* data, std::size_t size) {
 
 namespace {
 
-[[noreturn]] void NotValid() { throw PlatformError("Bitmap image is not valid"); }
+[[noreturn]] void NotValid() { throw PlatformError(messages::kBitmapNotValid); }
 
 uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -55,7 +56,7 @@ constexpr uint64_t kOneReadLimit = uint64_t{16} << 20;
 
 Picture LoadBmpFile(const std::string& path, int maxWidth, int maxHeight) {
   ReadableFile file;
-  if (file.Open(path) != FileReadResult::kRead) throw PlatformError(Format("Cannot open file %s", path.c_str()));
+  if (file.Open(path) != FileReadResult::kRead) throw PlatformError(Format(messages::kCannotOpenFile, path.c_str()));
 
   // The file header and the information header (40 bytes, or one of its longer successors).
   uint8_t header[54];

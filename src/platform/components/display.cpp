@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/errors.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 
@@ -46,7 +47,7 @@ void TDXDraw::Initialize() {
     const DisplayMode requested{Display.Width, Display.Height};
     const auto mode = ChooseDisplayMode(requested, presenter_.Modes(requested));
     if (!mode)
-      throw PlatformError(Format("Display mode cannot be changed (%dx%d %dbit)", requested.Width, requested.Height, 16));
+      throw PlatformError(Format(messages::kDisplayMode, requested.Width, requested.Height));
     // 4. The surfaces for page flipping.
     presenter_.SetMode(*mode);
     Display.Width = mode->Width;
@@ -68,7 +69,7 @@ void TDXDraw::Fill(uint16_t raw) {
 }
 
 TCanvas& TDXDraw::Canvas() {
-  if (!back_) throw PlatformError("The display is not initialized");
+  if (!back_) throw PlatformError(messages::kDisplayNotInitialized);
   if (!canvas_) canvas_ = std::make_unique<TCanvas>(*back_, pixelsPerInch_);
   return *canvas_;
 }

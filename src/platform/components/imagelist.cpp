@@ -3,6 +3,7 @@
 #include "platform/base/errors.h"
 #include "platform/components/bmp.h"
 #include "platform/base/names.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 
@@ -36,7 +37,7 @@ TPictureCollectionItem& TPictureCollection::Add(std::string name) {
 
 TPictureCollectionItem& TPictureCollection::Find(std::string_view name) const {
   if (TPictureCollectionItem* item = FindByName(items_, name)) return *item;
-  throw PlatformError(Format("Image '%s' not found", std::string(name).c_str()));
+  throw PlatformError(Format(messages::kImageNotFound, std::string(name).c_str()));
 }
 
 void TDXImageList::MakeSurfaces() {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/base/errors.h"
+#include "platform/base/messages.h"
 #include "platform/base/names.h"
 
 namespace brastelon {
@@ -36,7 +37,7 @@ void TDXSound::Initialize() {
           mixer_.Render(samples, frames);
           return mixer_.PlayingCount() > 0;
         }))
-      throw PlatformError(Format("%s cannot be initialized", "DirectSound"));
+      throw PlatformError(messages::kNoSound);
   } catch (const PlatformError& e) {
     const std::string why = output_->Error();
     std::fprintf(stderr, "Brastelon: %s%s%s; the game runs without sound\n", e.what(), why.empty() ? "" : ": ", why.c_str());
@@ -46,7 +47,7 @@ void TDXSound::Initialize() {
   // from it is of no use.
   if (output_->Channels() != kChannels || output_->Rate() <= 0) {
     output_->Close();
-    throw PlatformError(Format("%s cannot be made", "Primary Buffer"));
+    throw PlatformError(messages::kNoPrimaryBuffer);
   }
   {
     DeviceLock lock(*output_);
@@ -121,7 +122,7 @@ TWaveCollectionItem& TWaveCollection::Add(std::string name, std::span<const std:
 
 TWaveCollectionItem& TWaveCollection::Find(std::string_view name) const {
   if (TWaveCollectionItem* item = FindByName(items_, name)) return *item;
-  throw PlatformError(Format("Wave '%s' not found", std::string(name).c_str()));
+  throw PlatformError(Format(messages::kWaveNotFound, std::string(name).c_str()));
 }
 
 }  // namespace brastelon

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace brastelon {
@@ -22,6 +23,18 @@ Letterbox FitPicture(int windowW, int windowH, int pictureW, int pictureH) {
     box.X = (windowW - box.W) / 2;
   }
   return box;
+}
+
+WindowSize FitWindow(int screenW, int screenH, int pictureW, int pictureH) {
+  if (screenW <= 0 || screenH <= 0 || pictureW <= 0 || pictureH <= 0) return {pictureW, pictureH};
+  // 80 % of the screen, in whole pixels.
+  const int64_t roomW = int64_t(screenW) * 4 / 5, roomH = int64_t(screenH) * 4 / 5;
+  const int64_t times = std::min(roomW / pictureW, roomH / pictureH);
+  if (times >= 1) return {int(pictureW * times), int(pictureH * times)};
+  // Smaller than the picture: as wide as the room, or as high, whichever is narrower for its shape.
+  if (roomW * pictureH <= roomH * pictureW)
+    return {int(std::max<int64_t>(roomW, 1)), int(std::max<int64_t>(roomW * pictureH / pictureW, 1))};
+  return {int(std::max<int64_t>(roomH * pictureW / pictureH, 1)), int(std::max<int64_t>(roomH, 1))};
 }
 
 void WindowToPicture(const Letterbox& box, int windowX, int windowY, float& pictureX, float& pictureY) {

@@ -15,6 +15,15 @@ struct Letterbox {
 };
 Letterbox FitPicture(int windowW, int windowH, int pictureW, int pictureH);
 
+// The size of a window of its own for the picture: the largest whole multiple of the picture that
+// fits within 80 % of the screen across and down; where not even the picture itself fits there,
+// the largest size of the picture's shape that does.
+struct WindowSize {
+  int W = 0, H = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+WindowSize FitWindow(int screenW, int screenH, int pictureW, int pictureH);
+
 // The picture position of a window point (outside the picture when the point is on a bar).
 void WindowToPicture(const Letterbox& box, int windowX, int windowY, float& pictureX, float& pictureY);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/drawing/pixel_rows.h"
+#include "platform/base/errors.h"
 
 namespace brastelon {
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "platform/files/file_opening.h"
 #include "platform/files/temporary_files.h"
+#include "platform/base/errors.h"
 
 namespace brastelon {
 
@@ -27,7 +29,10 @@ bool WriteAllAt(int fd, uint64_t offset, const void* data, std::size_t size) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (n == 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;  // a write that takes nothing has no room
+      return false;
+    }
     bytes += n;
     offset += static_cast<uint64_t>(n);
     size -= static_cast<std::size_t>(n);
@@ -70,6 +75,21 @@ bool CopyOver(int from, int to, uint64_t size) {
   return true;
 }
 
+// Whose a file is, as the reason of a refusal says it.
+std::string Whose(uid_t uid) {
+  if (const passwd* account = ::getpwuid(uid); account && account->pw_name) return account->pw_name;
+  return "user " + std::to_string(uid);
+}
+
+std::string KeptByItsOwner(uid_t owner) {
+  return "the file belongs to " + Whose(owner) + ", and the folder keeps each user's files their own";
+}
+
+bool Sticky(const struct stat& folder) { return (folder.st_mode & S_ISVTX) != 0; }
+
+// Whether the player may make and remove names in the folder.
+bool MayChangeNames(int folder) { return ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0; }
+
 }  // namespace
 
 FileReplacement::~FileReplacement() { Drop(); }
@@ -91,64 +111,120 @@ void FileReplacement::Drop() {
   std::string().swap(staged_);
 }
 
-FileReplaceResult FileReplacement::Begin(const std::string& path, uint64_t size, Durability durability) {
+FileReplaceResult FileReplacement::Fail(FileReplaceResult result, const std::string& reason) {
+  if (reason.empty()) noRoom_ = errno == ENOSPC || errno == EDQUOT;  // not a file-size limit
+  reason_ = reason.empty() ? SystemReason(errno) : reason;
+  return result;
+}
+
+FileReplaceResult FileReplacement::Begin(const std::string& path, uint64_t size, FileKind kind) {
   Drop();
-  durability_ = durability;
+  kind_ = kind;
   size_ = size;
   oldSize_ = 0;
-  inPlace_ = failed_ = false;
+  inPlace_ = failed_ = noRoom_ = false;
+  reason_.clear();
 
   PathParts parts = Split(path);
   folder_ = OpenFolder(parts.folder);
-  if (folder_ < 0) return FileReplaceResult::kCannotCreate;
+  struct stat folder {};
+  if (folder_ < 0 || ::fstat(folder_, &folder) != 0) return Fail(FileReplaceResult::kCannotCreate);
   name_ = parts.name;
+  const FileReplaceResult begun = kind == FileKind::kMadeAgain ? BeginMadeAgain(folder) : BeginKept(folder);
+  if (begun != FileReplaceResult::kDone) return begun;
 
+  if (inPlace_ && !Reserve(old_, size_, true)) return Fail(FileReplaceResult::kWriteFailed);
+  if (temp_ >= 0 && !Reserve(temp_, size_, false)) return Fail(FileReplaceResult::kWriteFailed);
+  return FileReplaceResult::kDone;
+}
+
+// The name is replaced whatever it holds: a link goes itself, unfollowed, and no file is written
+// where it lies.
+FileReplaceResult FileReplacement::BeginMadeAgain(const struct stat& folder) {
+  struct stat old {};
+  const bool hasOld = ::fstatat(folder_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!hasOld && errno != ENOENT) return Fail(FileReplaceResult::kCannotCreate);
+  if (hasOld && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+    return Fail(FileReplaceResult::kCannotCreate, "not a regular file");
+  }
+  if (hasOld && S_ISREG(old.st_mode)) {
+    // The player's own read-only file says no; another's in a sticky folder is its owner's.
+    if (old.st_uid == ::geteuid() && ::faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+      return Fail(FileReplaceResult::kCannotCreate);
+    }
+    if (old.st_uid != ::geteuid() && Sticky(folder) && folder.st_uid != ::geteuid() && ::geteuid() != 0) {
+      return Fail(FileReplaceResult::kCannotCreate, KeptByItsOwner(old.st_uid));
+    }
+  }
+  return MakeTemporary(hasOld && S_ISREG(old.st_mode), old);
+}
+
+FileReplaceResult FileReplacement::BeginKept(const struct stat& folder) {
   bool followedLink = false;
   old_ = OpenInFolder(folder_, name_, O_WRONLY, &followedLink);
   struct stat old {};
   if (old_ < 0) {
-    // No file yet (a dangling link is replaced by the new file); any other failure is a file
-    // that the game may not write, whatever it is.
-    if (errno != ENOENT) return FileReplaceResult::kCannotCreate;
-  } else {
-    if (::fstat(old_, &old) != 0 || !S_ISREG(old.st_mode)) return FileReplaceResult::kCannotCreate;
-    ::fcntl(old_, F_SETFL, ::fcntl(old_, F_GETFL) & ~O_NONBLOCK);
-    oldSize_ = static_cast<uint64_t>(old.st_size);
-    if (followedLink) {
-      // The file the link names is replaced beside itself; where it cannot be found, it is
-      // rewritten where it lies.
-      PathParts target;
-      int targetFolder = -1;
-      if (OpenedPath(old_, target) && (targetFolder = OpenFolder(target.folder)) >= 0) {
-        ::close(folder_);
-        folder_ = targetFolder;
-        name_ = target.name;
-      } else {
-        inPlace_ = true;
+    // No file yet (a dangling link is replaced by the new file) goes on; any other failure is a
+    // file that the game may not write, whatever it is, unless it is another user's that the
+    // folder lets the player replace.
+    if (errno == ENOENT) return MakeTemporary(false, old);
+    const int error = errno;
+    if (error == EACCES && ::fstatat(folder_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(old.st_mode) && old.st_uid != ::geteuid()) {
+      if (Sticky(folder) && folder.st_uid != ::geteuid()) {
+        return Fail(FileReplaceResult::kCannotCreate, KeptByItsOwner(old.st_uid));
       }
+      if (MayChangeNames(folder_)) return MakeTemporary(true, old);
+    }
+    errno = error;
+    return Fail(FileReplaceResult::kCannotCreate);
+  }
+  if (::fstat(old_, &old) != 0) return Fail(FileReplaceResult::kCannotCreate);
+  if (!S_ISREG(old.st_mode)) return Fail(FileReplaceResult::kCannotCreate, "not a regular file");
+  ::fcntl(old_, F_SETFL, ::fcntl(old_, F_GETFL) & ~O_NONBLOCK);
+  oldSize_ = static_cast<uint64_t>(old.st_size);
+  if (followedLink) {
+    // The file the link names is replaced beside itself; where it cannot be found, it is
+    // rewritten where it lies.
+    PathParts target;
+    int targetFolder = -1;
+    if (OpenedPath(old_, target) && (targetFolder = OpenFolder(target.folder)) >= 0) {
+      ::close(folder_);
+      folder_ = targetFolder;
+      name_ = target.name;
+    } else {
+      inPlace_ = true;
+      return FileReplaceResult::kDone;
     }
   }
+  const FileReplaceResult made = MakeTemporary(true, old);
+  if (made == FileReplaceResult::kCannotCreate && (errno == EACCES || errno == EPERM)) {
+    inPlace_ = true;  // a folder that takes no new file
+    return FileReplaceResult::kDone;
+  }
+  return made;
+}
 
-  if (!inPlace_) {
-    temp_ = CreateTemporary(folder_, name_, old_ >= 0 ? 0600 : 0666, tempName_);
-    if (temp_ < 0) {
-      // A full disk is no folder that refuses new files: rewriting in place there could lose
-      // the old file to a write that stops short.
-      if (IsNoRoom(errno)) return FileReplaceResult::kWriteFailed;
-      if (old_ < 0 || (errno != EACCES && errno != EPERM)) return FileReplaceResult::kCannotCreate;
-      inPlace_ = true;  // a folder that takes no new file
-    } else if (old_ >= 0) {
-      // The new file takes the old one's owner, group and mode; where it cannot be the old
-      // owner's, it is only the staging place of the content that then goes over the old file.
-      bool keepsOwner = true;
-      if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) keepsOwner = ::fchown(temp_, old.st_uid, old.st_gid) == 0;
-      if (keepsOwner) keepsOwner = ::fchmod(temp_, old.st_mode & 07777) == 0;
-      inPlace_ = !keepsOwner;
+// The temporary file, with the old file's owner, group and mode where there is one. Where it
+// cannot take the owner of a file the player may write, it only stages the content that then
+// goes over the old file; a file the player may not write keeps its group and mode.
+FileReplaceResult FileReplacement::MakeTemporary(bool hasOld, const struct stat& old) {
+  temp_ = CreateTemporary(folder_, name_, hasOld ? 0600 : 0666, tempName_);
+  if (temp_ < 0) {
+    // A full disk is no folder that refuses new files: rewriting in place there could lose
+    // the old file to a write that stops short.
+    return Fail(IsNoRoom(errno) ? FileReplaceResult::kWriteFailed : FileReplaceResult::kCannotCreate);
+  }
+  if (!hasOld) return FileReplaceResult::kDone;
+  bool keepsOwner = true;
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+    keepsOwner = ::fchown(temp_, old.st_uid, old.st_gid) == 0;
+    if (!keepsOwner && ::fchown(temp_, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Not even the group: the player is not in it, and the file takes the folder's.
     }
   }
-
-  if (inPlace_ && !Reserve(old_, size_, true)) return FileReplaceResult::kWriteFailed;
-  if (temp_ >= 0 && !Reserve(temp_, size_, false)) return FileReplaceResult::kWriteFailed;
+  if (::fchmod(temp_, old.st_mode & 07777) != 0) keepsOwner = false;
+  inPlace_ = !keepsOwner && old_ >= 0 && kind_ == FileKind::kKept;
   return FileReplaceResult::kDone;
 }
 
@@ -162,7 +238,10 @@ bool FileReplacement::Write(uint64_t offset, const void* data, std::size_t size)
     std::copy(bytes, bytes + size, staged_.begin() + static_cast<std::ptrdiff_t>(offset));
     return true;
   }
-  if (!WriteAllAt(temp_, offset, data, size)) failed_ = true;
+  if (!WriteAllAt(temp_, offset, data, size)) {
+    failed_ = true;
+    Fail(FileReplaceResult::kWriteFailed);
+  }
   return !failed_;
 }
 
@@ -170,38 +249,38 @@ bool FileReplacement::Write(uint64_t offset, const void* data, std::size_t size)
 // in the same write, or already copied there from the staging file), the rest of the old content
 // is blanked, then cut off.
 FileReplaceResult FileReplacement::FinishInPlace() {
-  const bool synced = durability_ == Durability::kSynced;
+  const bool synced = kind_ == FileKind::kKept;
   constexpr uint64_t kBlankPiece = 1 << 16;
   uint64_t blankFrom = size_;
   if (temp_ < 0) {
     const uint64_t first = std::min<uint64_t>(oldSize_, uint64_t(staged_.size()) + kBlankPiece);
     if (first > staged_.size()) staged_.resize(static_cast<std::size_t>(first), '\n');
-    if (!WriteAllAt(old_, 0, staged_.data(), staged_.size())) return FileReplaceResult::kWriteFailed;
+    if (!WriteAllAt(old_, 0, staged_.data(), staged_.size())) return Fail(FileReplaceResult::kWriteFailed);
     blankFrom = std::max<uint64_t>(blankFrom, staged_.size());
   }
   if (oldSize_ > blankFrom) {
     const std::string blank(static_cast<std::size_t>(std::min<uint64_t>(oldSize_ - blankFrom, kBlankPiece)), '\n');
     for (uint64_t at = blankFrom; at < oldSize_; at += blank.size()) {
       const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(blank.size(), oldSize_ - at));
-      if (!WriteAllAt(old_, at, blank.data(), n)) return FileReplaceResult::kWriteFailed;
+      if (!WriteAllAt(old_, at, blank.data(), n)) return Fail(FileReplaceResult::kWriteFailed);
     }
   }
-  if (synced && ::fsync(old_) != 0) return FileReplaceResult::kWriteFailed;
+  if (synced && ::fsync(old_) != 0) return Fail(FileReplaceResult::kWriteFailed);
   if (oldSize_ > size_) {
-    if (::ftruncate(old_, static_cast<off_t>(size_)) != 0) return FileReplaceResult::kWriteFailed;
-    if (synced && ::fsync(old_) != 0) return FileReplaceResult::kWriteFailed;
+    if (::ftruncate(old_, static_cast<off_t>(size_)) != 0) return Fail(FileReplaceResult::kWriteFailed);
+    if (synced && ::fsync(old_) != 0) return Fail(FileReplaceResult::kWriteFailed);
   }
   return FileReplaceResult::kDone;
 }
 
 FileReplaceResult FileReplacement::Commit() {
-  if (failed_ || folder_ < 0) return FileReplaceResult::kWriteFailed;
-  const bool synced = durability_ == Durability::kSynced;
+  if (failed_ || folder_ < 0) return Fail(FileReplaceResult::kWriteFailed, reason_);
+  const bool synced = kind_ == FileKind::kKept;
   FileReplaceResult result = FileReplaceResult::kDone;
   if (temp_ < 0) {
     result = FinishInPlace();
   } else {
-    if (synced && ::fsync(temp_) != 0) return FileReplaceResult::kWriteFailed;
+    if (synced && ::fsync(temp_) != 0) return Fail(FileReplaceResult::kWriteFailed);
     if (!inPlace_ && ::renameat(folder_, tempName_.c_str(), folder_, name_.c_str()) == 0) {
       ::close(temp_);  // gives up the lock; the file has its proper name now
       temp_ = -1;
@@ -215,9 +294,9 @@ FileReplaceResult FileReplacement::Commit() {
     } else if (old_ >= 0 && (inPlace_ || errno == EPERM || errno == EACCES || errno == EBUSY)) {
       // The old file keeps its place and owner (a sticky folder refuses the rename too).
       result = Reserve(old_, size_, true) && CopyOver(temp_, old_, size_) ? FinishInPlace()
-                                                                          : FileReplaceResult::kWriteFailed;
+                                                                          : Fail(FileReplaceResult::kWriteFailed);
     } else {
-      result = FileReplaceResult::kCannotCreate;
+      result = Fail(FileReplaceResult::kCannotCreate);
     }
   }
   Drop();
@@ -227,25 +306,26 @@ FileReplaceResult FileReplacement::Commit() {
 namespace files_detail {
 
 FileReplaceResult ReplaceWith(const std::string& path, const std::string_view* pieces, std::size_t count,
-                              Durability durability) {
+                              FileKind kind, std::string& reason) {
   uint64_t size = 0;
   for (std::size_t i = 0; i < count; ++i) size += pieces[i].size();
   FileReplacement replacement;
-  if (const FileReplaceResult begun = replacement.Begin(path, size, durability); begun != FileReplaceResult::kDone)
-    return begun;
-  uint64_t at = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!replacement.Write(at, pieces[i].data(), pieces[i].size())) return FileReplaceResult::kWriteFailed;
-    at += pieces[i].size();
+  FileReplaceResult result = replacement.Begin(path, size, kind);
+  for (std::size_t i = 0, at = 0; i < count && result == FileReplaceResult::kDone; at += pieces[i++].size()) {
+    if (!replacement.Write(at, pieces[i].data(), pieces[i].size())) result = FileReplaceResult::kWriteFailed;
   }
-  return replacement.Commit();
+  if (result == FileReplaceResult::kDone) result = replacement.Commit();
+  if (result != FileReplaceResult::kDone) reason = replacement.Reason();
+  return result;
 }
 
 }  // namespace files_detail
 
-FileReplaceResult ReplaceFileWhole(const std::string& path, std::initializer_list<std::string_view> pieces,
-                                   Durability durability) {
-  return files_detail::ReplaceWith(path, pieces.begin(), pieces.size(), durability);
+FileReplaceResult ReplaceFileWhole(const std::string& path, std::initializer_list<std::string_view> pieces, FileKind kind,
+                                   std::string& reason) {
+  return files_detail::ReplaceWith(path, pieces.begin(), pieces.size(), kind, reason);
 }
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 }  // namespace brastelon

@@ -20,6 +20,13 @@ int ScancodesFor(uint32_t vk, SDL_Scancode out[2]) {
   }
 }
 
+bool IsEnter(SDL_Scancode key) { return key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER; }
+
+bool SwitchesWindow(const SDL_KeyboardEvent& key) {
+  if (key.type != SDL_KEYDOWN || key.repeat) return false;
+  return key.keysym.scancode == SDL_SCANCODE_F11 || (IsEnter(key.keysym.scancode) && (key.keysym.mod & KMOD_ALT));
+}
+
 LetterKeys ReadLetterKeys() {
   std::vector<LabelledKey> keyboard;
   for (int s = SDL_SCANCODE_UNKNOWN + 1; s < SDL_NUM_SCANCODES; ++s) {

@@ -14,6 +14,11 @@ namespace brastelon {
 // letters and digits are found by their label, ReadLetterKeys).
 int ScancodesFor(uint32_t vk, SDL_Scancode out[2]);
 
+// Whether a key's press switches between the whole screen and a window: Alt with either Enter
+// key, or F11 (by their place, as the key table's own keys), not a repeat.
+bool SwitchesWindow(const SDL_KeyboardEvent& key);
+bool IsEnter(SDL_Scancode key);
+
 // The letter and digit keys of the layout that SDL has now.
 LetterKeys ReadLetterKeys();
 

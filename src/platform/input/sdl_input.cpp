@@ -9,6 +9,8 @@ namespace brastelon {
 
 namespace {
 
+constexpr uint32_t kEnterKey = 0x0D;  // the virtual-key code of either Enter key
+
 // A pad's buttons numbered as the original's platform numbered an Xbox-layout pad: A is button 1,
 // the right stick's click button 10 (and so Escape).
 constexpr SDL_GameControllerButton kPadButtons[] = {
@@ -69,9 +71,17 @@ bool SdlInput::KeyDown(uint32_t vk) {
     return false;
   }
   SDL_Scancode codes[2];
+  bool down = false;
   for (int i = 0, k = ScancodesFor(vk, codes); i < k; ++i)
-    if (codes[i] < n && keys[codes[i]]) return true;
-  return false;
+    if (codes[i] < n && keys[codes[i]]) down = true;
+  if (vk == kEnterKey) {
+    // Alt+Enter switches between the whole screen and a window: while Alt is down Enter holds
+    // nothing, nor does the Enter that switched until it is let go (Alt may go first).
+    if (!down) switchingEnter_ = false;
+    const bool alt = keys[SDL_SCANCODE_LALT] || keys[SDL_SCANCODE_RALT];
+    if (alt || switchingEnter_) return false;
+  }
+  return down;
 }
 
 JoystickReading SdlInput::Joystick() {
@@ -83,6 +93,8 @@ JoystickReading SdlInput::Joystick() {
 void SdlInput::HandleEvent(const SDL_Event& e) {
   if (e.type == SDL_KEYMAPCHANGED || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) {
     lettersStale_ = true;
+  } else if (e.type == SDL_KEYDOWN && SwitchesWindow(e.key) && IsEnter(e.key.keysym.scancode)) {
+    switchingEnter_ = true;
   } else if (e.type == SDL_JOYDEVICEADDED && !joystick_) {
     OpenDevice(e.jdevice.which);  // a device index here
   } else if (e.type == SDL_JOYDEVICEREMOVED && joystick_ &&

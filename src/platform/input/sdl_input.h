@@ -43,6 +43,7 @@ class SdlInput final : public InputSource {
   // SDL takes the layout when its video starts, without telling.
   LetterKeys letters_;
   bool lettersStale_ = true;
+  bool switchingEnter_ = false;  // the Enter of an Alt+Enter, not yet let go
 };
 
 }  // namespace brastelon

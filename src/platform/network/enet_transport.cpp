@@ -7,6 +7,9 @@
 
 #include <mutex>
 
+#include "platform/base/errors.h"
+#include "platform/base/messages.h"
+
 
 namespace brastelon {
 
@@ -86,7 +89,7 @@ class EnetTransport : public Transport {
 
 std::unique_ptr<Transport> HostOnPort(uint16_t port, std::size_t largestPacket, std::string& error, uint16_t* bound) {
   if (!InitialiseEnet()) {
-    error = "The network cannot be used (ENet did not start)";
+    error = Format(messages::kNoNetwork, "ENet did not start");
     return nullptr;
   }
   ENetAddress address{};
@@ -94,7 +97,7 @@ std::unique_ptr<Transport> HostOnPort(uint16_t port, std::size_t largestPacket, 
   address.port = port;
   ENetHost* host = enet_host_create(&address, kHostConnections, 1, 0, 0);
   if (!host) {
-    error = "The match cannot be hosted on UDP port " + std::to_string(port) + ": the port is in use or not allowed";
+    error = Format(messages::kCannotHost, unsigned(port));
     return nullptr;
   }
   ENetAddress local{};
@@ -104,23 +107,23 @@ std::unique_ptr<Transport> HostOnPort(uint16_t port, std::size_t largestPacket, 
 
 std::unique_ptr<Transport> JoinAt(const std::string& name, uint16_t port, std::size_t largestPacket, std::string& error) {
   if (!InitialiseEnet()) {
-    error = "The network cannot be used (ENet did not start)";
+    error = Format(messages::kNoNetwork, "ENet did not start");
     return nullptr;
   }
   ENetAddress address{};
   if (enet_address_set_host(&address, name.c_str()) != 0) {
-    error = "No host is known by the name " + name;
+    error = Format(messages::kUnknownHost, name.c_str());
     return nullptr;
   }
   address.port = port;
   ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
   if (!host) {
-    error = "The network cannot be used (no UDP socket)";
+    error = Format(messages::kNoNetwork, "no UDP socket");
     return nullptr;
   }
   auto transport = std::make_unique<EnetTransport>(host, largestPacket);
   if (!enet_host_connect(host, &address, 1, 0)) {
-    error = "The network cannot be used (no connection could be started)";
+    error = Format(messages::kNoNetwork, "no connection could be started");
     return nullptr;
   }
   return transport;

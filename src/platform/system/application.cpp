@@ -8,12 +8,16 @@
 #include "platform/system/close_requests.h"
 #include "platform/system/program_folder.h"
 #include "platform/video/sdl_video.h"
+#include "platform/base/messages.h"
+#include "platform/base/errors.h"
 
 namespace brastelon {
 
-std::string ErrorDialogText(const std::string& message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
-  return message;
+std::string ErrorDialogText(const std::string& message, const std::string& reason) {
+  std::string text = message;
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  if (!reason.empty()) text += " (" + reason + ")";
+  return text;
 }
 
 TApplication::TApplication() : ExeName(ProgramPath()) {
@@ -37,11 +41,13 @@ std::string TApplication::DialogCaption() const {
 
 void TApplication::ShowException(const std::exception& e) {
   // The player is told what ran short, never a library's own words for it.
-  ShowMessageText(dynamic_cast<const std::bad_alloc*>(&e) ? "Out of memory" : e.what());
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return ShowMessageText(messages::kOutOfMemory);
+  const auto* platform = dynamic_cast<const PlatformError*>(&e);
+  ShowMessageText(e.what(), platform ? platform->Reason() : std::string());
 }
 
-void TApplication::ShowMessageText(const std::string& message) {
-  const std::string text = ErrorDialogText(message);
+void TApplication::ShowMessageText(const std::string& message, const std::string& reason) {
+  const std::string text = ErrorDialogText(message, reason);
   std::fprintf(stderr, "%s: %s\n", DialogCaption().c_str(), text.c_str());
   std::fflush(stderr);
   if (ShowDialog) ShowDialog(DialogCaption(), text);

@@ -6,8 +6,8 @@
 namespace brastelon {
 
 // The text of an error dialog: the message, with a full stop appended when its
-// last character sorts above the full stop.
-std::string ErrorDialogText(const std::string& message);
+// last character sorts above the full stop, then the reason in brackets, if any.
+std::string ErrorDialogText(const std::string& message, const std::string& reason = {});
 
 // The application object: its title and the default handling of errors, which
 // shows each in an error dialog and also writes it as one line to standard error.
@@ -27,7 +27,7 @@ class TApplication {
   // folder and extension while no title is set.
   std::string DialogCaption() const;
   void ShowException(const std::exception& e);
-  void ShowMessageText(const std::string& message);
+  void ShowMessageText(const std::string& message, const std::string& reason = {});
 
  private:
   bool closeRequested_ = false;

@@ -3,10 +3,15 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace brastelon {
 
@@ -40,6 +45,31 @@ void CloseDuringDialog(int) {
   EndDialogProcesses();
 }
 
+// The dialog's text is UTF-8, which SDL's X11 dialog draws in the locale the environment names:
+// where that locale is not UTF-8 (the C locale), the text would stop at its first other
+// character. So the dialog's own process (SDL forks it) is given C.UTF-8 there.
+const char* volatile dialogLocale = nullptr;
+
+void GiveTheDialogUtf8() {
+  if (dialogLocale) ::setenv("LC_ALL", dialogLocale, 1);
+}
+
+// The locale the dialog's process is to take, or nullptr where the environment's is UTF-8.
+const char* Utf8LocaleForDialogs() {
+  static const char* const chosen = [] () -> const char* {
+    const locale_t environment = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    const bool utf8 = environment && std::strcmp(::nl_langinfo_l(CODESET, environment), "UTF-8") == 0;
+    if (environment) ::freelocale(environment);
+    if (utf8) return nullptr;
+    const locale_t c = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (!c) return nullptr;  // none to be had
+    ::freelocale(c);
+    ::pthread_atfork(nullptr, nullptr, GiveTheDialogUtf8);
+    return "C.UTF-8";
+  }();
+  return chosen;
+}
+
 std::function<void()>* displayLost = nullptr;
 pid_t programPid = 0;
 
@@ -55,6 +85,11 @@ int DisplayGone(Display*) {
 }
 
 }  // namespace
+
+void TreatFailedWritesAsErrors() {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
 
 void TreatHangupAsCloseRequest() {
   struct sigaction hangup {}, terminate {};
@@ -81,7 +116,9 @@ bool ShowErrorDialogUnlessClosed(const std::string& caption, const std::string& 
       watched[i] = ::sigaction(kCloseSignals[i], &watch, nullptr) == 0;
     }
   }
+  dialogLocale = Utf8LocaleForDialogs();
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+  dialogLocale = nullptr;
   for (int i = 0; i < 3; ++i) {
     if (watched[i]) ::sigaction(kCloseSignals[i], &previous[i], nullptr);
   }

@@ -6,6 +6,11 @@
 
 namespace brastelon {
 
+// A write that cannot be made is an error of that write, never the game's end: a standard error
+// whose reader has gone (SIGPIPE) and a file beyond the file-size limit (SIGXFSZ) then fail with
+// EPIPE and EFBIG. Call first, before anything writes.
+void TreatFailedWritesAsErrors();
+
 // SIGHUP (the terminal or the login that started the game ended) becomes a close request, as
 // SDL makes SIGTERM and SIGINT one: the settings are saved, the game ends. Left alone when the
 // game was started with SIGHUP ignored (nohup). Call once SDL's events are initialised.

@@ -7,6 +7,7 @@
 #include "platform/input/click_rule.h"
 #include "platform/system/close_requests.h"
 #include "platform/input/sdl_input.h"
+#include "platform/video/retrace_pacer.h"
 #include "platform/video/sdl_presenter.h"
 #include "platform/video/sdl_video.h"
 
@@ -82,6 +83,7 @@ Presenter& SdlPlatform::GetPresenter() { return impl_->presenter; }
 InputSource& SdlPlatform::GetInput() { return impl_->input; }
 uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
 int SdlPlatform::DesktopBitsPerPixel() { return brastelon::DesktopBitsPerPixel(); }
+void SdlPlatform::PlayInAWindow() { impl_->presenter.PlayInAWindow(); }
 
 // Every event goes to the presenter and to the input first; a close request
 // and a click on the picture (ClickRule) then go to the game.
@@ -100,6 +102,20 @@ void SdlPlatform::RunMessageLoop(MessageLoopHandlers& handlers) {
       handlers.Failed(error);
     }
   };
+  auto handleWaiting = [&](int got, SDL_Event& e) {
+    if (!got) return;
+    handle(e);
+    while (!handlers.Terminated() && SDL_PollEvent(&e)) handle(e);
+  };
+  // A frame due now first waits for its retrace (on the clock: SDL waits in
+  // whole milliseconds), then what came meanwhile is handled, so that the
+  // frame reads the input as late as its retrace allows.
+  MonotonicClock clock;
+  auto waitForFrame = [&] {
+    clock.SleepUntil(impl_->presenter.FrameDue());
+    SDL_Event e;
+    handleWaiting(SDL_PollEvent(&e), e);
+  };
   int wait = 0;
   while (!handlers.Terminated()) {
     SDL_Event e;
@@ -110,10 +126,9 @@ void SdlPlatform::RunMessageLoop(MessageLoopHandlers& handlers) {
       got = SDL_PollEvent(&e);
     else
       got = SDL_WaitEventTimeout(&e, wait);
-    if (got) {
-      handle(e);
-      while (!handlers.Terminated() && SDL_PollEvent(&e)) handle(e);
-    }
+    handleWaiting(got, e);
+    if (handlers.Terminated()) break;
+    if (handlers.WaitMs(SDL_GetTicks(), impl_->presenter.Active()) == 0) waitForFrame();
     if (handlers.Terminated()) break;
     handlers.Idle(SDL_GetTicks(), impl_->presenter.Active());
     wait = handlers.WaitMs(SDL_GetTicks(), impl_->presenter.Active());

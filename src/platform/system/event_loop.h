@@ -38,6 +38,8 @@ class SdlPlatform {
   InputSource& GetInput();
   // The bits per pixel of the desktop, found before the game's display starts.
   int DesktopBitsPerPixel();
+  // Before the game's display starts: in a window of its own instead of on the whole screen.
+  void PlayInAWindow();
   // Runs the message loop until the handlers say it is over.
   void RunMessageLoop(MessageLoopHandlers& handlers);
   static uint32_t Milliseconds();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/base/errors.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 
@@ -14,7 +15,7 @@ std::string ProgramFolder() {
   std::string folder = base ? base : "";
   SDL_free(base);
   if (folder.empty() || folder.front() != '/') {
-    throw PlatformError("Cannot find the folder of the program file (/proc/self/exe cannot be read)");
+    throw PlatformError(messages::kNoProgramFolder);
   }
   if (folder.back() != '/') folder += '/';
   return folder;

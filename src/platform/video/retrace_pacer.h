@@ -20,59 +20,118 @@ class MonotonicClock final : public PacerClock {
   void SleepUntil(double when) override;
 };
 
-// Keeps presentation to one frame per retrace on every way of presenting.
+// Keeps presentation to one frame per retrace of a display of the game's own
+// time, on every way of presenting.
+//
+// Which retraces take a frame: up to 85 Hz every one. Faster displays show
+// the 60 Hz mode the game was made for: at about n x 60 Hz (within 0.5 %:
+// 119.88, 120, 180, 240) each frame is held exactly n retraces, counted from
+// the retrace that showed the last one; at other rates (144, 165) each frame
+// goes up at the first retrace after its 1/60 s tick, the ticks counted from
+// the first frame of a run, so neither drifts and no retrace shows two frames.
 //
 // Presents that wait for the retrace themselves (a renderer with vsync) are
-// left to do so. Every other present is paced here by an emulated retrace: a
-// fixed cadence at the display's refresh, counted from the first present of a
-// run, so it does not drift. A present made before the retrace after the last
-// present's waits for that retrace, so frames never bunch; one made after it
-// goes up at once and the count starts again from it: the last frame has had
-// its whole refresh and nothing waits to be shown (each menu frame, 30 ms
-// after the last; the first after a pause; a frame late by a whole refresh,
-// which is not made up for).
+// left to do so, and the retrace's period is measured from their returns (the
+// mode's reported rate is often rounded or wrong). Every other present is
+// paced here by an emulated retrace at the reported rate: a fixed cadence,
+// counted from the first present of a run, so it does not drift. A present
+// made after the retrace its frame was due at goes up at once and the count
+// starts again from it: nothing waits to be shown (each menu frame, 30 ms
+// after the last; the first after a pause; a late frame, not made up for).
+//
+// Input is read late: FrameDue says when the next frame should start its work
+// so that it is ready just before its retrace (on the emulated retrace it then
+// goes up as soon as it is drawn), with a margin measured from the
+// cost of the frames before it (from the moment they were due to start to
+// their present: a late wake-up counts), as emulators' "frame delay" does;
+// where a present that waits misses its retrace although called before it,
+// the margin grows by half a millisecond for good.
 //
 // Whether presents wait is not taken from one present's length (a software
 // present of a large screen can take most of a refresh): while watching, the
-// first frames are presented at phases of the retrace spread on purpose; only
-// presents that wait return on the retrace's own cadence whatever the phase
-// of their call. Presents once found to wait that stop waiting (two returns in
-// a row closer than half a refresh) are paced here from then on.
+// first frames are presented at once, which gives the period where they wait,
+// and then at phases of it spread on purpose; only presents that wait return
+// on the retrace's cadence whatever the phase of their call. Presents once
+// found to wait that stop waiting (two presents called well before their
+// retrace that return long before it: every 16th frame starts half a refresh
+// early to look) are paced here from then on.
 class RetracePacer {
  public:
   enum class Decision { Watching, PresentsWait, Emulated };
 
   explicit RetracePacer(PacerClock& clock) : clock_(clock) {}
 
-  // The display's refresh rate; 0 or less counts as 60 Hz.
+  // The display's refresh rate as its mode reports it; 0 or less counts as 60 Hz.
   void SetRefresh(int hz);
   // A new way of presenting. `mayWait`: whether its presents can wait for the
   // retrace at all; when not, the emulated retrace paces from the start.
   void Restart(bool mayWait);
 
+  // When the next frame should start its work (the clock's time; at or before
+  // now when it may start at once). Asking marks that start: the frame's cost
+  // is measured from it to its BeforePresent.
+  double FrameDue();
   // Around each present of a picture: BeforePresent waits until it is due.
   void BeforePresent();
   void AfterPresent();
 
   Decision Current() const { return decision_; }
+  // The retrace's period: measured where presents wait, else the reported one.
   double Period() const { return period_; }
+  // How many retraces each frame is held: 1 up to 85 Hz, n at about n x 60 Hz,
+  // 0 where each frame waits for the first retrace after its 1/60 s tick.
+  int RetracesPerFrame() const;
+  // How long before its retrace a frame starts its work.
+  double Margin() const { return margin_ + presentNeeds_; }
 
-  // Frames watched before deciding.
-  static constexpr int kWatchedFrames = 8;
+  // Frames watched before deciding; the first ones presented at once.
+  static constexpr int kWatchedFrames = 12;
+  static constexpr int kImmediateFrames = 4;
 
  private:
   void Decide();
+  // The time of the retrace that the next frame is for.
+  double NextRetrace() const;
+  // How long before `retrace` the next frame starts.
+  double MarginFor(double retrace) const;
+  // The cadence starts again from a frame shown at `when`.
+  void Anchor(double when);
+  // The measured period, refined over long spans of waited presents.
+  void Measure(double returned);
 
   PacerClock& clock_;
+  double reported_ = 1.0 / 60;
   double period_ = 1.0 / 60;
   Decision decision_ = Decision::Emulated;
+
   bool anchored_ = false;
-  double anchor_ = 0;     // the emulated retrace number 0
-  int64_t lastSlot_ = 0;  // the emulated retrace the last present took
-  double lastReturn_ = -1;
-  int quickReturns_ = 0;
+  double shown_ = 0;       // the retrace that showed the last frame
+  double tickAnchor_ = 0;  // tick 0 of the 60 Hz mode, where it is emulated
+  int64_t tick_ = 0;       // the tick of the last frame
+  double target_ = 0;      // the retrace the frame being presented is for
+  double called_ = 0;      // when that present was called
+
+  // The frame's own cost and the margin it gives.
+  static constexpr int kCosts = 128;
+  bool timed_ = false;
+  double due_ = 0;
+  double started_ = 0;
+  double costs_[kCosts] = {};
+  int64_t costCount_ = 0;
+  double margin_ = 0.003;
+  double presentNeeds_ = 0;  // more margin for presents that missed their retrace although called in time
+  int64_t frames_ = 0;
+
+  // Watching.
   int watched_ = 0;
+  double watchPeriod_ = 1.0 / 60;
   double returns_[kWatchedFrames] = {};
+  double lastReturn_ = -1;
+
+  // Presents that wait: the measuring span, and presents seen not to wait.
+  double spanStart_ = 0;
+  int64_t spanRetraces_ = 0;
+  int earlyReturns_ = 0;
 };
 
 }  // namespace brastelon

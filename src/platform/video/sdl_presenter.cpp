@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "platform/base/errors.h"
+#include "platform/input/key_map.h"
 #include "platform/input/picture_pointer.h"
 #include "platform/video/sdl_framebuffer.h"
 #include "platform/video/sdl_video.h"
 #include "platform/video/sdl_window.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 
@@ -23,12 +25,13 @@ SdlPresenter::~SdlPresenter() {
 void SdlPresenter::Acquire() {
   if (!StartVideo()) {
     std::fprintf(stderr, "Brastelon: no display: %s\n", SDL_GetError());
-    throw PlatformError(Format("%s cannot be initialized", "DirectDraw"));
+    throw PlatformError(messages::kNoDisplay);
   }
 }
 
 std::vector<DisplayMode> SdlPresenter::Modes(DisplayMode requested) {
   std::vector<DisplayMode> modes;
+  if (!madeWindow_) requested_ = requested;  // the size a window of its own is fitted to
   if (!MakeWindow()) return modes;
   for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
     SDL_DisplayMode m;
@@ -54,7 +57,7 @@ void SdlPresenter::SetMode(DisplayMode mode) {
     SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);
     if (!framebuffer) {
       std::fprintf(stderr, "Brastelon: %s\n", SDL_GetError());
-      throw PlatformError(Format("%s cannot be made", "Primary Surface"));
+      throw PlatformError(messages::kNoPrimarySurface);
     }
     // A framebuffer of a layout the scaler cannot fill goes through SDL's software renderer.
     if (!TargetFormatFor(framebuffer->format, format)) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -65,7 +68,7 @@ void SdlPresenter::SetMode(DisplayMode mode) {
                                  mode.Height);
     if (!texture_ || SDL_RenderSetLogicalSize(renderer_, mode.Width, mode.Height) != 0) {
       std::fprintf(stderr, "Brastelon: %s\n", SDL_GetError());
-      throw PlatformError(Format("%s cannot be made", "Primary Surface"));
+      throw PlatformError(messages::kNoPrimarySurface);
     }
   }
   mode_ = mode;
@@ -182,6 +185,8 @@ bool SdlPresenter::Active() {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
+double SdlPresenter::FrameDue() { return window_ ? pacer_.FrameDue() : 0; }
+
 bool SdlPresenter::TakeLost() { return std::exchange(lost_, false); }
 
 TPoint SdlPresenter::CursorPos() {
@@ -250,12 +255,16 @@ void SdlPresenter::HandleEvent(const SDL_Event& e) {
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-      case SDL_WINDOWEVENT_SIZE_CHANGED:
         shown_.Forget();  // the whole picture goes up again
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Refit();
         break;
       default:
         break;
     }
+  } else if (e.type == SDL_KEYDOWN && window_ && e.key.windowID == SDL_GetWindowID(window_)) {
+    if (SwitchesWindow(e.key)) SwitchWindow();
   } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
     lost_ = true;
     shown_.Forget();
@@ -266,11 +275,33 @@ void SdlPresenter::HandleEvent(const SDL_Event& e) {
   }
 }
 
+void SdlPresenter::SwitchWindow() {
+  if (!window_) return;
+  if (inAWindow_) {
+    SDL_GetWindowPosition(window_, &windowPlace_.x, &windowPlace_.y);
+    SDL_GetWindowSize(window_, &windowPlace_.w, &windowPlace_.h);
+  } else if (windowPlace_.w == 0) {
+    SDL_DisplayMode screen{};
+    SDL_GetDesktopDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen);
+    const WindowSize size = FitWindow(screen.w, screen.h, mode_.Width, mode_.Height);
+    windowPlace_.w = size.W;
+    windowPlace_.h = size.H;
+  }
+  inAWindow_ = !inAWindow_;
+  ShowFullScreen(window_, !inAWindow_, windowPlace_);
+  Refit();
+}
+
+void SdlPresenter::Refit() {
+  scaledFor_ = nullptr;
+  shown_.Forget();
+}
+
 // Made once: a window that could not be made stays missing.
 bool SdlPresenter::MakeWindow() {
   if (madeWindow_) return window_ != nullptr;
   madeWindow_ = true;
-  const GameWindow game = MakeGameWindow();
+  const GameWindow game = MakeGameWindow(inAWindow_, requested_.Width, requested_.Height);
   window_ = game.Window;
   renderer_ = game.Renderer;
   pacer_.SetRefresh(game.RefreshHz);

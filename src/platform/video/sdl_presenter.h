@@ -36,8 +36,21 @@ class SdlPresenter final : public Presenter {
   TPoint CursorPos() override;
   void SetCursorVisible(bool visible) override;
 
-  // The window losing the screen or being shown again, and the renderer losing its pictures.
+  // Before the window is made: the game starts in a window of its own instead of on the whole screen.
+  void PlayInAWindow() { inAWindow_ = true; }
+  // From the whole screen to a window of its own or back (Alt+Enter, F11): the window keeps the
+  // place and size it was last given, the first at the largest whole multiple of the picture
+  // within 80 % of the screen.
+  void SwitchWindow();
+  bool InAWindow() const { return inAWindow_; }
+
+  // The window losing the screen or being shown again or resized, the renderer losing its
+  // pictures, and the keys that switch between the whole screen and a window.
   void HandleEvent(const SDL_Event& e);
+
+  // When the next frame should start, on the monotonic clock: late enough to
+  // read the input just before its retrace, with the margin its cost needs.
+  double FrameDue();
 
   // Where a point of a window lies in the picture, in picture pixels
   // (fractional, beyond the picture's edges in the bars beside it), and
@@ -50,6 +63,9 @@ class SdlPresenter final : public Presenter {
 
  private:
   bool MakeWindow();
+  // The picture fitted again to the window's size of now, the whole of it shown again: after a
+  // change of the window's size.
+  void Refit();
   // Moves the system pointer onto this picture pixel, while it is over the window.
   void MovePointerTo(TPoint pixel);
   void PresentIntoFramebuffer(const Surface& picture, bool paced);
@@ -66,6 +82,9 @@ class SdlPresenter final : public Presenter {
   SDL_Renderer* renderer_ = nullptr;  // null: the picture goes into the window's framebuffer
   SDL_Texture* texture_ = nullptr;
   bool madeWindow_ = false;
+  bool inAWindow_ = false;
+  DisplayMode requested_{640, 480};  // the first picture size asked for
+  SDL_Rect windowPlace_{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), 0, 0};  // 0 wide: not yet given
   bool clearing_ = false;  // the next picture is the display's clear to black: no flip, not paced
   DisplayMode mode_{};
   bool lost_ = false;

@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/base/embedded_assets.h"
+#include "platform/drawing/picture_scaler.h"
 #include "platform/video/x11_window.h"
 
 namespace brastelon {
@@ -61,7 +63,7 @@ bool WindowForOpenGl(const VideoFacts& facts, Drawing drawing) {
   return facts.Driver == "x11" && drawing != Drawing::Framebuffer && mayBeGl;
 }
 
-GameWindow MakeGameWindow() {
+GameWindow MakeGameWindow(bool inAWindow, int pictureW, int pictureH) {
   GameWindow game;
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {SDL_PIXELFORMAT_RGB565, 640, 480, 60, nullptr};
@@ -97,19 +99,30 @@ GameWindow MakeGameWindow() {
   // SDL's own full screen waits 100 ms for the window to move, which a window
   // already at its place never does.
   Uint32 flags = SDL_WINDOW_BORDERLESS | (x11 ? SDL_WINDOW_HIDDEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_Rect place{0, 0, desktop.w, desktop.h};
+  if (inAWindow) {
+    flags = SDL_WINDOW_RESIZABLE | (x11 ? SDL_WINDOW_HIDDEN : 0);
+    const WindowSize size = FitWindow(desktop.w, desktop.h, pictureW, pictureH);
+    place = {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), size.W, size.H};
+  }
   // A renderer's OpenGL would make the window again, without that state.
   if (WindowForOpenGl(facts, drawing)) flags |= SDL_WINDOW_OPENGL;
-  game.Window = SDL_CreateWindow("Brastelon", 0, 0, desktop.w, desktop.h, flags);
+  game.Window = SDL_CreateWindow("Brastelon", place.x, place.y, place.w, place.h, flags);
   if (!game.Window) {
     std::fprintf(stderr, "Brastelon: cannot make the window: %s\n", SDL_GetError());
     return game;
   }
   SetIcon(game.Window);
+  // The rate of the display the window is on (the pacer measures the real one where presents wait).
+  SDL_DisplayMode shown{};
+  const int display = SDL_GetWindowDisplayIndex(game.Window);
+  if (display >= 0 && SDL_GetDesktopDisplayMode(display, &shown) == 0 && shown.refresh_rate > 0)
+    game.RefreshHz = shown.refresh_rate;
   if (x11) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* d = nullptr;
     Window w = 0;
-    if (windowManager && X11Of(game.Window, d, w)) X11AskFullScreen(d, w);
+    if (!inAWindow && windowManager && X11Of(game.Window, d, w)) X11AskFullScreen(d, w);
 #endif
     SDL_ShowWindow(game.Window);
   }
@@ -130,6 +143,42 @@ GameWindow MakeGameWindow() {
   // whatever the environment asks: the puts go to the window itself, past such a texture.
   if (!game.Renderer) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   return game;
+}
+
+void ShowFullScreen(SDL_Window* window, bool fullScreen, const SDL_Rect& place) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) {
+    SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (fullScreen) return;
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    SDL_SetWindowSize(window, place.w, place.h);
+    SDL_SetWindowPosition(window, place.x, place.y);
+    return;
+  }
+  bool windowManager = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* d = nullptr;
+  Window w = 0;
+  windowManager = X11Of(window, d, w) && X11WindowManagerRunning(d);
+  if (windowManager) X11SwitchFullScreen(d, w, fullScreen);
+#endif
+  if (fullScreen) {
+    // Where a window manager runs, it takes the window to the whole screen itself; elsewhere the
+    // window goes there as it was made. (It stays resizable: a window that is not keeps its size
+    // pinned in its hints, which could hold it at the window's size.)
+    if (windowManager) return;
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_Rect screen{0, 0, 0, 0};
+    SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &screen);
+    SDL_SetWindowPosition(window, screen.x, screen.y);
+    SDL_SetWindowSize(window, screen.w, screen.h);
+    return;
+  }
+  SDL_SetWindowBordered(window, SDL_TRUE);
+  SDL_SetWindowResizable(window, SDL_TRUE);
+  SDL_SetWindowSize(window, place.w, place.h);
+  SDL_SetWindowPosition(window, place.x, place.y);
 }
 
 Uint32 TextureFormat(SDL_Renderer* renderer, SDL_Window* window) {

@@ -40,17 +40,25 @@ bool WindowForOpenGl(const VideoFacts& facts, Drawing drawing);
 struct GameWindow {
   SDL_Window* Window = nullptr;
   SDL_Renderer* Renderer = nullptr;  // null when the picture goes into the framebuffer
-  int RefreshHz = 0;                 // the desktop's, 0 when unknown
+  int RefreshHz = 0;                 // the window's display's, as its mode reports it; 0 when unknown
 };
 
 // The game's window: borderless full screen at the desktop's size and at 0,0
 // (without a window manager a smaller window is misplaced), with the game's
 // icon, and the renderer the facts call for. On X11 the window asks the
 // window manager, where one runs, for full screen before it is first shown,
-// so that neither waits for the other. Window null when it cannot be made,
-// renderer null on the framebuffer path or when none can be made, after a
-// line on standard error.
-GameWindow MakeGameWindow();
+// so that neither waits for the other. In a window instead: one the player may
+// resize, centred, at the largest whole multiple of the picture within 80 % of
+// the screen (FitWindow). Window null when it cannot be made, renderer null on
+// the framebuffer path or when none can be made, after a line on standard
+// error.
+GameWindow MakeGameWindow(bool inAWindow, int pictureW, int pictureH);
+
+// Shows the game's window on the whole screen, as it is made, or as a window
+// of its own with a frame, at this place and size, that the player may resize.
+// On X11 the window manager's full-screen state is set and cleared by hand, as
+// the window was made; elsewhere through SDL's own full screen.
+void ShowFullScreen(SDL_Window* window, bool fullScreen, const SDL_Rect& place);
 
 // The format of the picture's texture: 5-6-5 for the graphics card, which
 // converts it itself; for SDL's software renderer the window's own format, so

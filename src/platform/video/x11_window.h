@@ -18,6 +18,9 @@ bool X11WindowManagerRunning(Display* display);
 
 // Full screen, asked for by the window's state before the window is mapped.
 void X11AskFullScreen(Display* display, Window window);
+
+// Full screen set or cleared on a mapped window: asked of the window manager through the root.
+void X11SwitchFullScreen(Display* display, Window window, bool fullScreen);
 #endif
 
 }  // namespace brastelon

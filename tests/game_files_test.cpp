@@ -350,7 +350,10 @@ TEST(InstalledGame, MessagesNameThePlayersFiles) {
     EXPECT_EQ(g.Started, !c.startFails);
     if (g.Started) g.Form->Close();
     std::string message = c.message;
-    for (std::size_t at; (at = message.find("H/")) != std::string::npos;) message.replace(at, 2, g.Folder / "home/");
+    // The search goes on after each home folder put in: the folder's own name may hold "H/".
+    const std::string home = g.Folder / "home/";
+    for (std::size_t at = 0; (at = message.find("H/", at)) != std::string::npos; at += home.size())
+      message.replace(at, 2, home);
     ASSERT_EQ(g.Dialogs.size(), message.empty() ? 0u : 1u);
     if (!message.empty()) {
       EXPECT_EQ(g.Dialogs[0], message);

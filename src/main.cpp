@@ -3,19 +3,24 @@
 // message loop until the form closes.
 //
 // Exit status: 0 when the game closed with its settings (and a recording asked for) saved; 1 when
-// the start-up failed (a replay that cannot be played among its reasons), the settings or the
+// the start-up failed (a replay that cannot be played, a port that cannot be had, a join that could
+// not start a match among its reasons), the settings or the
 // recording could not be saved at the close, the display went away or the window's display could
 // not be made again (the settings are saved first); 2 when the command line was not understood
 // (the usage goes to standard error).
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "app/CommandLine.h"
 #include "app/Form1.h"
+#include "net/NetworkMatch.h"
 #include "net/Replay.h"
 #include "net/ReplayForm.h"
+#include "platform/network/enet_transport.h"
 #include "platform/system/application.h"
 #include "platform/system/close_requests.h"
 #include "platform/system/event_loop.h"
@@ -59,6 +64,11 @@ void PrintHelp() {
       files.Converted.c_str());
 }
 
+uint64_t FreshSeed() {
+  std::random_device device;
+  return (uint64_t(device()) << 32) | device();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,9 +94,36 @@ int main(int argc, char** argv) {
     std::printf("Brastelon %s\n", BRASTELON_VERSION);
     return 0;
   }
+  // The network first: a port that cannot be had or a host that no name gives ends it here.
+  std::unique_ptr<Transport> transport;
+  NetworkSetup net;
   if (line.Host || line.Join) {
-    std::fprintf(stderr, "Brastelon: --host and --join are not available in this version.\n");
-    return 2;
+    if (line.Join && (line.Join->Code.size() != 6 || line.Join->Code.find_first_not_of("0123456789") != std::string::npos)) {
+      std::fprintf(stderr, "Brastelon: the match code of --join is the six digits the host shows, not '%s'.\n%s",
+                   line.Join->Code.c_str(), CommandLineUsage());
+      return 2;
+    }
+    std::string error;
+    transport = line.Host ? HostOnPort(*line.Host, kLargestMessage, error)
+                          : JoinAt(line.Join->Host, line.Join->Port, kLargestMessage, error);
+    if (!transport) {
+      std::fprintf(stderr, "Brastelon: %s\n", error.c_str());
+      return 1;
+    }
+    net.Host = bool(line.Host);
+    net.Address = line.Join ? line.Join->Host : "";
+    net.Port = line.Host ? *line.Host : line.Join->Port;
+    net.Code = line.Host ? uint32_t(FreshSeed() % 1000000) : uint32_t(std::stoul(line.Join->Code));
+    net.Version = BRASTELON_VERSION;
+    net.RecordPath = line.Record;
+    net.Clock = [] { return SdlPlatform::Milliseconds(); };
+    net.NewSeed = FreshSeed;
+    if (line.Host) {
+      net.LocalAddresses = LocalAddresses();
+      std::printf("brastelon --join %s:%u %06u\n", net.LocalAddresses.front().c_str(), unsigned(net.Port),
+                  unsigned(net.Code));
+      std::fflush(stdout);
+    }
   }
   std::optional<Replay> replay;
   if (!line.Replay.empty()) {
@@ -106,6 +143,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<ReplayLog> log;
   std::unique_ptr<ReplayRecorder> recorder;
   std::unique_ptr<ReplayPlayer> player;
+  std::unique_ptr<NetworkMatch> network;
 
   // 2. The form, its components and FormCreate.
   std::unique_ptr<TForm1> Form1;
@@ -126,11 +164,17 @@ int main(int argc, char** argv) {
                                                      desktopBits});
     // A start-up that failed ends here, after its dialog.
     if (!Form1->Load(SdlPlatform::Milliseconds())) return 1;
-    if (!line.Record.empty()) {
+    if (!line.Record.empty() && !transport) {
       log = std::make_unique<ReplayLog>(BRASTELON_VERSION, Form1->DXDraw1.Display.Width, Form1->DXDraw1.Display.Height);
       random.StartLog(*log);
       recorder = std::make_unique<ReplayRecorder>(*log);
       Form1->Recorder = recorder.get();
+    }
+    if (transport) {
+      const std::string& settings = Form1->Files.Settings;
+      net.DivergedReplayPath = settings.substr(0, settings.rfind('/') + 1) + "diverged.replay";
+      network = std::make_unique<NetworkMatch>(std::move(transport), std::move(net));
+      network->Start(*Form1);
     }
     if (replay) {
       player = std::make_unique<ReplayPlayer>(*Form1, std::move(*replay));
@@ -147,12 +191,23 @@ int main(int argc, char** argv) {
   MessageLoopHandlers handlers;
   handlers.Click = [&] { Form1->DispatchClick(); };
   handlers.CloseRequest = [&] { Form1->Close(); };
-  handlers.Idle = [&](uint32_t now, bool active) { Form1->Idle(now, active); };
-  handlers.WaitMs = [&](uint32_t now, bool active) { return Form1->Timer.WaitMs(now, active); };
+  // A network match is answered at every pass, the window in front or not.
+  handlers.Idle = [&](uint32_t now, bool active) {
+    Form1->Idle(now, active);
+    if (network && !Form1->Closed()) network->Service(*Form1, active);
+  };
+  handlers.WaitMs = [&](uint32_t now, bool active) {
+    const int form = Form1->Timer.WaitMs(now, active);
+    if (!network || network->Over()) return form;
+    return form < 0 ? network->WaitMs() : std::min(form, network->WaitMs());
+  };
   handlers.Terminated = [&] { return Form1->Closed(); };
   handlers.Failed = [&](const std::exception& e) { Form1->DispatchWindowError(e); };
   platform.RunMessageLoop(handlers);
-  bool ended = Form1->EndedWell();
+  // Closed in a network match: the other player is told, and its recording is saved.
+  if (network && !network->Over()) network->Left(*Form1);
+  // A join that could not start a match ends like a failed start.
+  bool ended = Form1->EndedWell() && !(network && network->Failed());
   Form1.reset();  // gives the screen back
   if (log) {
     const std::string error = SaveReplay(line.Record, *log);

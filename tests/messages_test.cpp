@@ -10,7 +10,7 @@ namespace {
 std::vector<Message> Samples() {
   std::vector<Message> all(5);
   all[0].Kind = MessageKind::kInputs;
-  all[0].Inputs = {70, std::vector<uint8_t>(kMaxInputsInMessage, kControlUp | kControlServe), 66, -3, 60, 0x1234567890abcdefu};
+  all[0].Inputs = {70, std::vector<uint8_t>(kMaxInputsInMessage, kControlUp | kControlServe), 66, -3, 60, 0x1234567890abcdefu, true};
   all[1].Kind = MessageKind::kJoin;
   all[1].Join = {"1.0.0", 4711};
   all[2].Kind = MessageKind::kWelcome;
@@ -53,6 +53,7 @@ TEST(Messages, BytesThatAreNotExactlyOneMessageAreRefused) {
   EXPECT_FALSE(changed(0, 0, 9));      // no such kind
   EXPECT_FALSE(changed(0, 5, 33));     // more frames than a message carries
   EXPECT_FALSE(changed(0, 6, 0x20));   // a control the paddle has not
+  EXPECT_FALSE(changed(0, kLargestMessage - 1, 2));  // away is yes or no
   EXPECT_FALSE(changed(1, 1, 33));     // a version longer than any
   EXPECT_FALSE(changed(2, 1, 0x81));   // a picture size the game has not
   EXPECT_FALSE(changed(3, 1, 0));      // no such refusal

@@ -1,6 +1,7 @@
 #include "net/Messages.h"
 
 #include "net/Replay.h"
+#include "platform/base/messages.h"
 
 namespace brastelon {
 
@@ -46,6 +47,7 @@ std::vector<uint8_t> Encode(const Message& m) {
       w.Put(uint32_t(i.Lead), 4);
       w.Put(i.DigestFrame, 4);
       w.Put(i.Digest, 8);
+      w.Put(i.Away ? 1 : 0, 1);
       break;
     }
     case MessageKind::kJoin:
@@ -87,6 +89,9 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes) {
       i.Lead = int32_t(uint32_t(r.Take(4)));
       i.DigestFrame = uint32_t(r.Take(4));
       i.Digest = r.Take(8);
+      const uint64_t away = r.Take(1);
+      if (away > 1) return std::nullopt;
+      i.Away = away == 1;
       break;
     }
     case MessageKind::kJoin: {
@@ -120,11 +125,11 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes) {
 std::string RefusalText(Refusal r) {
   switch (r) {
     case Refusal::kWrongCode:
-      return "The host refused to join: the match code is not this match's.";
+      return messages::kWrongCode;
     case Refusal::kOtherVersion:
-      return "The host refused to join: it runs another version of the game.";
+      return messages::kOtherVersion;
     case Refusal::kMatchFull:
-      return "The host refused to join: the match already has its two players.";
+      return messages::kMatchFull;
   }
   return "";
 }

@@ -2,7 +2,7 @@
 // The messages of a network match, as bytes. Every message a side sends in a match carries its
 // paddle's controls for the frames the other side has not yet confirmed, what it has of the
 // other's, its latest frame and lead (to keep both in step), and the digest of its match at the
-// latest confirmed whole second. A message that is not exactly one of these, in size and in
+// latest confirmed whole second, and whether its window is away. A message that is not exactly one of these, in size and in
 // every value's range, is refused whole.
 #include <array>
 #include <cstdint>
@@ -28,6 +28,7 @@ struct InputMessage {
   int32_t Lead = 0;        // the sender's frame less the other's latest it knows
   uint32_t DigestFrame = 0;  // 0 for none yet
   uint64_t Digest = 0;
+  bool Away = false;  // the sender's window is not in front: it steps no frames until it is
   bool operator==(const InputMessage&) const = default;
 };
 
@@ -59,7 +60,7 @@ struct Message {
 };
 
 // The largest message in bytes (an input message with all its frames).
-inline constexpr std::size_t kLargestMessage = 1 + 4 + 1 + kMaxInputsInMessage + 4 + 4 + 4 + 8;
+inline constexpr std::size_t kLargestMessage = 1 + 4 + 1 + kMaxInputsInMessage + 4 + 4 + 4 + 8 + 1;
 
 std::vector<uint8_t> Encode(const Message& m);
 // The message these bytes are, or none when they are not exactly one.

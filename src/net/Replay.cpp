@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/base/errors.h"
+#include "platform/base/messages.h"
 #include "platform/files/files.h"
 
 namespace brastelon {
@@ -138,11 +140,11 @@ std::string SaveReplay(const std::string& path, const ReplayLog& log) {
     case FileReplaceResult::kDone:
       return "";
     case FileReplaceResult::kCannotCreate:
-      return "The replay cannot be written to " + path + ": no file can be made there";
+      return Format(messages::kReplayNotWritten, path.c_str(), "no file can be made there");
     case FileReplaceResult::kWriteFailed:
       break;
   }
-  return "The replay cannot be written to " + path + ": writing it failed (is the disk full?)";
+  return Format(messages::kReplayNotWritten, path.c_str(), "writing it failed (is the disk full?)");
 }
 
 std::optional<Replay> LoadReplay(const std::string& path, const std::string& version, std::string& error) {
@@ -151,15 +153,15 @@ std::optional<Replay> LoadReplay(const std::string& path, const std::string& ver
     case FileReadResult::kRead:
       break;
     case FileReadResult::kMissing:
-      error = "The replay " + path + " cannot be played: there is no such file";
+      error = Format(messages::kReplayNotPlayable, path.c_str(), "there is no such file");
       return std::nullopt;
     case FileReadResult::kUnreadable:
-      error = "The replay " + path + " cannot be played: it cannot be read (or is far too large for a replay)";
+      error = Format(messages::kReplayNotPlayable, path.c_str(), "it cannot be read (or is far too large for a replay)");
       return std::nullopt;
   }
   std::string why;
   auto replay = ParseReplay(content, version, why);
-  if (!replay) error = "The replay " + path + " cannot be played: " + why;
+  if (!replay) error = Format(messages::kReplayNotPlayable, path.c_str(), why.c_str());
   return replay;
 }
 

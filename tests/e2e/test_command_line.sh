@@ -35,17 +35,10 @@ refused extra -- "unexpected argument 'extra'"
 refused --window --bogus -- "unknown option '--bogus'"
 refused --host 70000 -- "the port of --host must be a number from 1 to 65535, not '70000'"
 refused --join example.org -- "--join needs the match code after the host: --join HOST[:PORT] CODE"
+refused --join 127.0.0.1:5000 K7 -- "the match code of --join is the six digits the host shows, not 'K7'"
 [ "$(ls -A "$GAME_DIR" | sort | tr '\n' ' ')" = "brastelon wallpaper.jpg " ] ||
   fail "a refused line left files: $(ls -A "$GAME_DIR")"
 echo "ok: lines not understood end with status 2 and the usage"
-
-# The network's options are understood but not played by this version: said, status 2.
-for line in "--host" "--join 127.0.0.1:5000 K7"; do
-  run $line
-  [ "$STATUS" = 2 ] || fail "brastelon $line: exit status $STATUS, not 2"
-  grep -q "not available" <<<"$ERR" || fail "brastelon $line said: $ERR"
-done
-echo "ok: the network's options say they are not available"
 
 run --window --help
 [ "$STATUS" = 0 ] && [ -z "$ERR" ] || fail "brastelon --window --help: status $STATUS, stderr $ERR"

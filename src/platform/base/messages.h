@@ -31,12 +31,29 @@ inline constexpr char kNoPrimaryBuffer[] = "Primary Buffer cannot be made";
 inline constexpr char kImageNotFound[] = "Image '%s' not found";
 inline constexpr char kWaveNotFound[] = "Wave '%s' not found";
 inline constexpr char kWaveNotRead[] = "Wave '%s' cannot be read: %s";
+// Replays.
+inline constexpr char kReplayNotPlayable[] = "The replay %s cannot be played: %s";
+inline constexpr char kReplayNotWritten[] = "The replay cannot be written to %s: %s";
+// The network match.
+inline constexpr char kNoNetwork[] = "The network cannot be used (%s)";
+inline constexpr char kCannotHost[] = "The match cannot be hosted on UDP port %u: the port is in use or not allowed";
+inline constexpr char kUnknownHost[] = "No host is known by the name %s";
+inline constexpr char kNobodyAnswered[] = "Nobody answered at %s:%u within %u seconds.";
+inline constexpr char kHostClosed[] = "The host at %s closed the connection.";
+inline constexpr char kWrongCode[] = "The host refused to join: the match code is not this match's.";
+inline constexpr char kOtherVersion[] = "The host refused to join: it runs another version of the game.";
+inline constexpr char kMatchFull[] = "The host refused to join: the match already has its two players.";
+inline constexpr char kOtherPlayerLeft[] = "The other player left the match.";
+inline constexpr char kConnectionLost[] = "The connection to the other player was lost.";
+inline constexpr char kMatchesDisagree[] = "The two games no longer agree on the match, so it has ended; its replay is in %s.";
 
 inline constexpr const char* kAll[] = {
     kCannotOpenFile, kCannotCreateFile, kStreamWriteError, kUnableToWrite, kBitmapNotValid, kNoProgramFolder,
     kJpegError, kUnsupportedJpeg, kJpegTooLarge, kJpegTooShort, kTooManyScans, kOutOfMemory,
     kNoDisplay, kNoPrimarySurface, kNoSurface, kDisplayMode, kDisplayNotInitialized, kDisplayLost,
     kNoSound, kNoPrimaryBuffer, kImageNotFound, kWaveNotFound, kWaveNotRead,
+    kReplayNotPlayable, kReplayNotWritten, kNoNetwork, kCannotHost, kUnknownHost, kNobodyAnswered, kHostClosed,
+    kWrongCode, kOtherVersion, kMatchFull, kOtherPlayerLeft, kConnectionLost, kMatchesDisagree,
 };
 
 }  // namespace brastelon::messages

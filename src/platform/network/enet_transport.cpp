@@ -1,0 +1,150 @@
+#include "platform/network/enet_transport.h"
+
+#include <enet/enet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+
+#include <mutex>
+
+#include "platform/base/errors.h"
+#include "platform/base/messages.h"
+
+
+namespace brastelon {
+
+namespace {
+
+// ENet's limits on what a peer may send (32 MiB by default): one packet is at most the largest
+// message, and the packets received and not yet taken at most a second's worth of them (one only
+// would drop the next behind it), so a flood neither grows the memory nor stalls a frame.
+constexpr std::size_t kPacketsWaiting = 64;
+// A guest and a spare connection, to tell a second guest why it cannot join.
+constexpr std::size_t kHostConnections = 2;
+// ENet ends a silent connection itself only after the match's own five seconds.
+constexpr enet_uint32 kTimeoutMinimumMs = 7000, kTimeoutMaximumMs = 9000;
+
+bool InitialiseEnet() {
+  static std::once_flag once;
+  static bool ready = false;
+  std::call_once(once, [] { ready = enet_initialize() == 0; });
+  return ready;
+}
+
+class EnetTransport : public Transport {
+ public:
+  EnetTransport(ENetHost* host, std::size_t largestPacket) : host_(host) {
+    host_->maximumPacketSize = largestPacket;
+    host_->maximumWaitingData = kPacketsWaiting * largestPacket;
+  }
+  ~EnetTransport() override {
+    enet_host_flush(host_);
+    enet_host_destroy(host_);
+  }
+
+  TransportEvent Poll(uint32_t waitMs) override {
+    TransportEvent out;
+    ENetEvent e;
+    if (enet_host_service(host_, &e, waitMs) <= 0) return out;
+    out.Peer = uint32_t(e.peer - host_->peers);
+    switch (e.type) {
+      case ENET_EVENT_TYPE_CONNECT:
+        enet_peer_timeout(e.peer, 0, kTimeoutMinimumMs, kTimeoutMaximumMs);
+        out.What = TransportEvent::kConnected;
+        break;
+      case ENET_EVENT_TYPE_RECEIVE:
+        out.What = TransportEvent::kReceived;
+        out.Bytes.assign(e.packet->data, e.packet->data + e.packet->dataLength);
+        enet_packet_destroy(e.packet);
+        break;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        out.What = TransportEvent::kDisconnected;
+        break;
+      default:
+        break;
+    }
+    return out;
+  }
+
+  void Send(uint32_t peer, std::span<const uint8_t> bytes, bool reliable) override {
+    if (peer >= host_->peerCount) return;
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    if (!packet) return;
+    if (enet_peer_send(&host_->peers[peer], 0, packet) < 0) enet_packet_destroy(packet);
+  }
+
+  void Disconnect(uint32_t peer) override {
+    if (peer < host_->peerCount) enet_peer_disconnect_later(&host_->peers[peer], 0);
+  }
+
+  void Flush() override { enet_host_flush(host_); }
+  TransportTraffic Sent() const override { return {host_->totalSentData, host_->totalSentPackets}; }
+
+ private:
+  ENetHost* host_;
+};
+
+}  // namespace
+
+std::unique_ptr<Transport> HostOnPort(uint16_t port, std::size_t largestPacket, std::string& error, uint16_t* bound) {
+  if (!InitialiseEnet()) {
+    error = Format(messages::kNoNetwork, "ENet did not start");
+    return nullptr;
+  }
+  ENetAddress address{};
+  address.host = ENET_HOST_ANY;
+  address.port = port;
+  ENetHost* host = enet_host_create(&address, kHostConnections, 1, 0, 0);
+  if (!host) {
+    error = Format(messages::kCannotHost, unsigned(port));
+    return nullptr;
+  }
+  ENetAddress local{};
+  if (bound && enet_socket_get_address(host->socket, &local) == 0) *bound = local.port;
+  return std::make_unique<EnetTransport>(host, largestPacket);
+}
+
+std::unique_ptr<Transport> JoinAt(const std::string& name, uint16_t port, std::size_t largestPacket, std::string& error) {
+  if (!InitialiseEnet()) {
+    error = Format(messages::kNoNetwork, "ENet did not start");
+    return nullptr;
+  }
+  ENetAddress address{};
+  if (enet_address_set_host(&address, name.c_str()) != 0) {
+    error = Format(messages::kUnknownHost, name.c_str());
+    return nullptr;
+  }
+  address.port = port;
+  ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
+  if (!host) {
+    error = Format(messages::kNoNetwork, "no UDP socket");
+    return nullptr;
+  }
+  auto transport = std::make_unique<EnetTransport>(host, largestPacket);
+  if (!enet_host_connect(host, &address, 1, 0)) {
+    error = Format(messages::kNoNetwork, "no connection could be started");
+    return nullptr;
+  }
+  return transport;
+}
+
+std::vector<std::string> LocalAddresses() {
+  std::vector<std::string> lan, loopback;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) == 0) {
+    for (ifaddrs* i = list; i; i = i->ifa_next) {
+      if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+      char text[INET_ADDRSTRLEN];
+      const auto* in = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+      if (!inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) continue;
+      (ntohl(in->sin_addr.s_addr) >> 24 == 127 ? loopback : lan).push_back(text);
+    }
+    freeifaddrs(list);
+  }
+  lan.insert(lan.end(), loopback.begin(), loopback.end());
+  if (lan.empty()) lan.push_back("127.0.0.1");
+  return lan;
+}
+
+}  // namespace brastelon

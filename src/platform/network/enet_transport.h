@@ -1,0 +1,25 @@
+#pragma once
+// The platform's network: a network match's connections on ENet over UDP (IPv4; Debian's ENet
+// has no IPv6).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/network/transport.h"
+
+namespace brastelon {
+
+// Listens on every address at `port` (0: a free one, which `bound` is told) for one guest, with a
+// spare connection to tell a second one that the match is full; a peer's packets are at most
+// `largestPacket` bytes. Null with `error` set when the port cannot be had.
+std::unique_ptr<Transport> HostOnPort(uint16_t port, std::size_t largestPacket, std::string& error,
+                                      uint16_t* bound = nullptr);
+// Connects to `host` (a name or an IPv4 address) at `port`; the connection is peer 0. Null with
+// `error` set when the name cannot be resolved.
+std::unique_ptr<Transport> JoinAt(const std::string& host, uint16_t port, std::size_t largestPacket, std::string& error);
+// This machine's IPv4 addresses: those of its networks first, loopback last.
+std::vector<std::string> LocalAddresses();
+
+}  // namespace brastelon

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# A network match between two real games, each in its own X server, over loopback: the host
+# prints the command that joins it and waits; the guest joins with it; each player's keys move
+# that player's own paddle (the host's the left one with S, the guest's the right one with W: either
+# set of keys steers a player's own paddle), and both screens show the same paddles and score.
+# Escape on the guest ends the match on both sides: the host says "The other player left the
+# match." on its screen and on standard error, and both come to the main menu.
+source "$(dirname "$0")/lib.sh"
+
+port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+[ "$port" != 48150 ] || fail "the free port drawn is the game's own"
+prepare_folder
+make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
+HOST_DIR=$GAME_DIR GUEST_DIR="$WORK/guest"
+cp -r "$GAME_DIR" "$GUEST_DIR"
+
+# start_side DIR OUT ARGS...: a game in the X server of $DISPLAY.
+start_side() {
+  local dir=$1 out=$2
+  shift 2
+  env SDL_AUDIODRIVER=dummy "$dir/brastelon" "$@" >"$WORK/$out.stdout" 2>"$WORK/$out.stderr" &
+  GAME_PID=$!
+  track_pid "$GAME_PID"
+}
+on_host() { DISPLAY=$HOST_DISPLAY "$@"; }
+on_guest() { DISPLAY=$GUEST_DISPLAY "$@"; }
+
+# The host.
+start_xvfb 640 480
+HOST_DISPLAY=$DISPLAY HOST_XVFB=$XVFB_PID
+track_pid "$HOST_XVFB"
+start_side "$HOST_DIR" host --host "$port"
+HOST_PID=$GAME_PID
+wait_for_window
+line=$(head -n 1 "$WORK/host.stdout")
+read -r program option where code <<<"$line"
+[ "$program $option" = "brastelon --join" ] && [ "${where##*:}" = "$port" ] && [[ "$code" =~ ^[0-9]{6}$ ]] ||
+  fail "the host printed '$line', not the command that joins it"
+
+# The guest, in an X server of its own (its screen in a file of its own too).
+HOST_FB=$FB_DIR
+FB_DIR=$(mktemp -d "$WORK/fb-guest-XXXXXX")
+start_xvfb 640 480
+GUEST_DISPLAY=$DISPLAY FB_DIR=$HOST_FB
+start_side "$GUEST_DIR" guest --join "127.0.0.1:$port" "$code"
+GUEST_PID=$GAME_PID
+wait_for_window
+sleep 0.5
+
+left_cols=(28 33) right_cols=(620 640)
+rows() { paddle_rows "$1" "${left_cols[@]}"; paddle_rows "$1" "${right_cols[@]}"; }
+on_host screenshot "$WORK/start.xwd"
+{ read -r l0 _; read -r r0 _; } < <(rows "$WORK/start.xwd")
+[ "$l0" != none ] && [ "$r0" != none ] || fail "the host shows no match after the guest joined"
+
+on_host hold s 0.4
+on_guest hold w 0.4
+sleep 0.6
+on_host screenshot "$WORK/host.xwd"
+on_guest screenshot "$WORK/guest.xwd"
+host_rows=$(rows "$WORK/host.xwd") guest_rows=$(rows "$WORK/guest.xwd")
+[ "$host_rows" = "$guest_rows" ] || fail "the paddles differ: host $host_rows, guest $guest_rows"
+{ read -r l1 _; read -r r1 _; } <<<"$host_rows"
+[ $((l1 - l0)) -ge 10 ] || fail "the host's S moved the left paddle by $((l1 - l0)) rows, not down"
+[ $((r1 - r0)) -le -10 ] || fail "the guest's W moved the right paddle by $((r1 - r0)) rows, not up"
+
+# The guest serves; the paddles stand still, so the ball gets past one of them before long: a
+# point, shown alike on both screens.
+left_score=(10 10 40 40) right_score=(580 10 640 40)
+scores() { echo "$(probe digest "$1" "${left_score[@]}") $(probe digest "$1" "${right_score[@]}")"; }
+on_guest screenshot "$WORK/before.xwd"
+before=$(scores "$WORK/before.xwd")
+on_guest hold Return 0.2
+same=""
+for _ in $(seq 120); do
+  sleep 0.25
+  on_host screenshot "$WORK/host.xwd"
+  on_guest screenshot "$WORK/guest.xwd"
+  h=$(scores "$WORK/host.xwd") g=$(scores "$WORK/guest.xwd")
+  if [ "$h" = "$g" ] && [ "$h" != "$before" ]; then same=1; break; fi
+done
+[ -n "$same" ] || fail "no point shown alike on both screens (host '$h', guest '$g')"
+[ "$(rows "$WORK/host.xwd")" = "$(rows "$WORK/guest.xwd")" ] || fail "the paddles differ after the point"
+
+# Escape on the guest: the host is told, on its screen for a few seconds, then both are on the menu.
+on_guest hold Escape 0.2
+wait_until 30 grep -q '^Brastelon: The other player left the match\.$' "$WORK/host.stderr" ||
+  fail "the host did not say that the other player left"
+GAME_PID=$HOST_PID
+sleep 5
+on_host screenshot "$WORK/menu.xwd"
+DISPLAY=$HOST_DISPLAY first_frame_shown || fail "the host is not back on the main menu"
+DISPLAY=$GUEST_DISPLAY first_frame_shown || fail "the guest is not back on the main menu"
+
+for pid in "$HOST_PID" "$GUEST_PID"; do
+  GAME_PID=$pid
+  kill -TERM "$pid"
+  wait_exit 10
+  [ "$EXIT_STATUS" = 0 ] || fail "a game ended with status $EXIT_STATUS"
+done
+echo PASS

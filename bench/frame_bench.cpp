@@ -23,7 +23,7 @@ class BenchScreen : public testing::FakeScreen {
  public:
   ShownPicture Shown;
   std::size_t Changes = 0;
-  void Present(const Surface& picture) override { Changes += Shown.Take(picture).size(); }
+  void Present(const Surface& picture) override { Changes += Shown.Show(picture).size(); }
 };
 
 struct ShortcutsOff {

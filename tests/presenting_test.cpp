@@ -31,19 +31,19 @@ struct Picture565 {
 
 bool Inside(const TRect& r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
 
-const std::vector<TRect>& Take(ShownPicture& shown, const Picture565& p) { return shown.Take(p.Px.data(), p.W, p.H, p.W); }
+const std::vector<TRect>& Show(ShownPicture& shown, const Picture565& p) { return shown.Show(p.Px.data(), p.W, p.H, p.W); }
 
 TEST(ShownPicture, TheWholePictureFirstThenNothingWhileNothingChanges) {
   ShownPicture shown;
   Picture565 p(800, 600);
-  EXPECT_EQ(Take(shown, p), (std::vector<TRect>{{0, 0, 800, 600}}));
+  EXPECT_EQ(Show(shown, p), (std::vector<TRect>{{0, 0, 800, 600}}));
   EXPECT_TRUE(shown.Whole());
-  EXPECT_TRUE(Take(shown, p).empty());
+  EXPECT_TRUE(Show(shown, p).empty());
   EXPECT_FALSE(shown.Whole());
-  shown.Forget();  // exposed, focus back: all of it again
-  EXPECT_EQ(Take(shown, p), (std::vector<TRect>{{0, 0, 800, 600}}));
+  shown.ShowWholeNext();  // exposed, focus back: all of it again
+  EXPECT_EQ(Show(shown, p), (std::vector<TRect>{{0, 0, 800, 600}}));
   Picture565 smaller(640, 480);
-  EXPECT_EQ(Take(shown, smaller), (std::vector<TRect>{{0, 0, 640, 480}}));
+  EXPECT_EQ(Show(shown, smaller), (std::vector<TRect>{{0, 0, 640, 480}}));
 }
 
 // One changed pixel anywhere, the picture's last column and row included
@@ -52,12 +52,12 @@ TEST(ShownPicture, OnePixelGivesThatPixelAlone) {
   for (const auto& [w, h] : {std::pair{800, 600}, std::pair{641, 483}}) {
     ShownPicture shown;
     Picture565 p(w, h);
-    Take(shown, p);
+    Show(shown, p);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w - 1, h - 1}, std::pair{w - 1, 0}, std::pair{33, h - 1},
                                std::pair{w / 2, h / 2}}) {
       SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(x) + "," + std::to_string(y));
       p.At(x, y) ^= 0x0821;
-      const auto& changes = Take(shown, p);
+      const auto& changes = Show(shown, p);
       ASSERT_EQ(changes.size(), 1u);
       EXPECT_EQ(changes[0], (TRect{x, y, x + 1, y + 1}));
     }
@@ -72,7 +72,7 @@ TEST(ShownPicture, EveryChangedPixelIsCoveredByFewRectangles) {
   std::mt19937 random(7);
   ShownPicture shown;
   Picture565 before(800, 600);
-  Take(shown, before);
+  Show(shown, before);
   for (int frame = 0; frame < 120; ++frame) {
     Picture565 now(800, 600);
     const int k = frame * 2;
@@ -81,7 +81,7 @@ TEST(ShownPicture, EveryChangedPixelIsCoveredByFewRectangles) {
     now.Box(767, 100 + frame, 800, 229 + frame, 0x1234);               // a paddle
     if (frame % 10 == 0)
       for (int i = 0; i < 20; ++i) now.At(int(random() % 800), int(random() % 600)) = uint16_t(random());
-    const std::vector<TRect> changes = Take(shown, now);
+    const std::vector<TRect> changes = Show(shown, now);
     long changed = 0, covered = 0;
     for (int y = 0; y < 600; ++y)
       for (int x = 0; x < 800; ++x) {
@@ -97,13 +97,13 @@ TEST(ShownPicture, EveryChangedPixelIsCoveredByFewRectangles) {
       EXPECT_LE(changes.size(), 8u) << "frame " << frame;
       EXPECT_LE(covered, changed * 3 / 2 + 64 * 16 * 4) << "frame " << frame;
     }
-    EXPECT_TRUE(Take(shown, now).empty()) << "the new picture is what is shown now";
+    EXPECT_TRUE(Show(shown, now).empty()) << "the new picture is what is shown now";
     before = now;
   }
 }
 
 // Kept in the window's own pixels (a framebuffer with room after each row),
-// the shown picture is the new picture after every Take, and the room is left alone.
+// the shown picture is the new picture after every Show, and the room is left alone.
 TEST(ShownPicture, KeptInTheFramebufferItIsWhatTheScreenShows) {
   const int pitch = 808;
   std::vector<uint16_t> framebuffer(std::size_t(pitch) * 600, 0xABCD);
@@ -114,7 +114,7 @@ TEST(ShownPicture, KeptInTheFramebufferItIsWhatTheScreenShows) {
     Picture565 p(800, 600);
     p.Box(frame * 3, frame * 2, frame * 3 + 180, frame * 2 + 230, uint16_t(0x07E0 + frame));
     for (int i = 0; i < 10; ++i) p.At(int(random() % 800), int(random() % 600)) = uint16_t(random());
-    Take(shown, p);
+    Show(shown, p);
     for (int y = 0; y < 600; ++y) {
       ASSERT_TRUE(std::equal(p.Px.begin() + y * 800, p.Px.begin() + (y + 1) * 800, framebuffer.begin() + y * pitch))
           << "frame " << frame << ", row " << y;
@@ -258,14 +258,14 @@ TEST(PictureScaler, ChangedPartsGiveTheWholePicturesWindow) {
     PictureScaler scaler;
     DrawWhole(scaler, p, partly);
     ShownPicture shown;
-    Take(shown, p);
+    Show(shown, p);
     std::mt19937 random(11);
     for (int frame = 0; frame < 6; ++frame) {
       for (int i = 0; i < 5; ++i) {  // boxes of new pixels, some at the edges
         const int x = int(random() % unsigned(s.pw)) - 20, y = int(random() % unsigned(s.ph)) - 20;
         p.Box(x, y, x + int(random() % 90), y + int(random() % 90), uint16_t(random()));
       }
-      for (const TRect& r : Take(shown, p)) scaler.Scale(p.Px.data(), p.W, r, partly.Pixels(), partly.Surface->pitch);
+      for (const TRect& r : Show(shown, p)) scaler.Scale(p.Px.data(), p.W, r, partly.Pixels(), partly.Surface->pitch);
     }
     PictureScaler fresh;
     DrawWhole(fresh, p, whole);

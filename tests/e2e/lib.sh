@@ -287,3 +287,38 @@ end_round() {
   fi
   XVFB_PID=""
 }
+
+# --- a screen that changes its size ---------------------------------------------
+# start_resizable_screen W H: an X server whose screen can take another size
+# (resize_screen) while the game runs: Xephyr, nested in an Xvfb of the largest
+# size it then offers (1920x1200), 24 bits. DISPLAY is the nested server's.
+start_resizable_screen() {
+  local n tries host
+  start_xvfb 1920 1200 24
+  host=$DISPLAY
+  for tries in $(seq 20); do
+    n=$((1000 + RANDOM % 30000))
+    DISPLAY=$host Xephyr ":$n" -screen "${1}x${2}x24" -resizeable -noreset -nolisten tcp >"$WORK/xephyr.log" 2>&1 &
+    local pid=$!
+    track_pid "$pid"
+    for _ in $(seq 100); do
+      kill -0 "$pid" 2>/dev/null || break  # the number was taken: try another
+      if [ -e "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        SCREEN_W=$1 SCREEN_H=$2 SCREEN_DEPTH=24
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+  done
+  fail "no resizable X server could be started"
+}
+
+# resize_screen W H: the screen takes another of the sizes it lists (xrandr).
+resize_screen() {
+  xrandr -s "${1}x$2" 2>&1 | grep -v 'Failed to get size of gamma' >&2 || true
+  [ "$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')" = "${1}x$2" ] ||
+    fail "the screen did not take the size ${1}x$2"
+  SCREEN_W=$1 SCREEN_H=$2
+}

@@ -3,7 +3,8 @@
 # the screen shows, pixel for pixel, what it showed before. While the game is
 # in front its next frames put the picture back; while another window has the
 # focus the game draws no frame, and shows its last picture again wherever the
-# window system asks. At 1:1 and scaled, with and without a window manager.
+# window system asks. At 1:1 and scaled, with and without a window manager,
+# and through SDL's renderer (its OpenGL one asked for by name) as well.
 # The picture is a two-player match before its serve: it stays the same frame
 # after frame, so the screen before the other window came is the picture.
 source "$(dirname "$0")/lib.sh"
@@ -11,13 +12,14 @@ source "$(dirname "$0")/lib.sh"
 # The other window's pixel value at each depth: a magenta the game never shows.
 declare -A COVER=([16]=0xF81F [24]=0xFF00FF)
 
-round() {  # W H DEPTH WINDOW_MANAGER
+round() {  # W H DEPTH WINDOW_MANAGER [ENV=VALUE...]
   local w=$1 h=$2 depth=$3 wm=$4 what
+  shift 4
   start_xvfb "$w" "$h" "$depth"
   [ "$wm" = openbox ] && start_window_manager
   prepare_folder
   make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
-  start_game
+  start_game "$@"
   wait_for_window
   click_picture 5 210  # two players: the ball waits for its serve
   wait_until 10 picture_at_rest || fail "the match's picture did not come to rest (${w}x$h, $wm)"
@@ -48,4 +50,6 @@ for wm in none openbox; do
   round 640 480 16 "$wm"    # the picture 1:1
   round 1920 1080 24 "$wm"  # scaled 2.25 times
 done
+# (Under the sanitizers no leak check: Mesa unloads its driver before the check, leaks and all.)
+round 1920 1080 24 none SDL_RENDER_DRIVER=opengl ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 echo PASS

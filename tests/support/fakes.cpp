@@ -25,7 +25,7 @@ void FakeScreen::Present(const Surface& picture) {
   if (OnPresent) OnPresent(picture);
   const std::size_t w = std::size_t(picture.Width());
   LastShown.resize(w * std::size_t(picture.Height()));
-  for (const TRect& r : sent_.Take(picture))
+  for (const TRect& r : sent_.Show(picture))
     for (int y = r.Top; y < r.Bottom; ++y)
       std::copy(picture.Row(y) + r.Left, picture.Row(y) + r.Right, LastShown.begin() + std::ptrdiff_t(w * std::size_t(y)) + r.Left);
 }

@@ -37,12 +37,12 @@ class FakeScreen : public Presenter {
   std::vector<DisplayMode> Modes(DisplayMode) override { return Listed; }
   void SetMode(DisplayMode mode) override {
     Mode = mode;
-    sent_.Forget();
+    sent_.ShowWholeNext();
   }
   void Present(const Surface& picture) override;
   void Release() override {}
   bool Active() override { return IsActive; }
-  bool TakeLost() override {
+  bool LostSinceAsked() override {
     const bool lost = LostMark;
     LostMark = false;
     return lost;

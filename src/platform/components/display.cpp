@@ -76,7 +76,7 @@ TCanvas& TDXDraw::Canvas() {
 
 void TDXDraw::Flip() {
   if (!back_ || !presenter_.Active()) return;
-  if (presenter_.TakeLost()) {
+  if (presenter_.LostSinceAsked()) {
     // What was drawn into the lost surface is gone: the first frame after it is black.
     back_->Fill(0);
     images_.MakeSurfaces();

@@ -40,7 +40,7 @@ class Presenter {
   virtual bool Active() = 0;
   // Whether the shown picture was lost since the last call (another
   // application took the screen); clears the mark.
-  virtual bool TakeLost() = 0;
+  virtual bool LostSinceAsked() = 0;
   // The pointer position in picture pixels.
   virtual TPoint CursorPos() = 0;
   virtual void SetCursorVisible(bool visible) = 0;

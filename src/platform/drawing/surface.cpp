@@ -66,14 +66,14 @@ uint16_t* Surface::RawRow(int y) const { return pixels_.Row(y); }
 
 uint16_t* Surface::Row(int y) {
   const int ty = y / kTileHeight;
-  SettleBand(ty);
+  DrawPendingInBand(ty);
   // Written by hand from here: what the band's tiles hold is no longer known.
   for (int tx = 0; tx < ledger_.Across; ++tx) ledger_.Holds[ledger_.Index(tx, ty)] = ledger_.After[ledger_.Index(tx, ty)] = TileContent{};
   Changed();
   return RawRow(y);
 }
 const uint16_t* Surface::Row(int y) const {
-  SettleBand(y / kTileHeight);
+  DrawPendingInBand(y / kTileHeight);
   return RawRow(y);
 }
 uint16_t Surface::Pixel(int x, int y) const { return Row(y)[x]; }
@@ -85,10 +85,10 @@ void Surface::Paint(const TRect& area, uint64_t digest) {
   if (left >= right || top >= bottom) return;
   Changed();
   for (int ty = top / kTileHeight; ty <= (bottom - 1) / kTileHeight; ++ty) {
-    SettleBand(ty);
+    DrawPendingInBand(ty);
     for (int tx = left / kTileWidth; tx <= (right - 1) / kTileWidth; ++tx) {
       const std::size_t i = ledger_.Index(tx, ty);
-      ledger_.Holds[i] = ledger_.After[i] = shortcuts ? ledger_.Holds[i].Then(digest) : TileContent{};
+      ledger_.Holds[i] = ledger_.After[i] = shortcuts ? ledger_.Holds[i].DrawnOn(digest) : TileContent{};
     }
   }
 }
@@ -132,14 +132,14 @@ void Surface::Record(uint64_t digest, bool opaque) {
         ledger_.After[i] = copied;  // nothing drawn before matters to this tile
         ledger_.From[i] = index;
       } else {
-        ledger_.After[i] = ledger_.After[i].Then(digest);
+        ledger_.After[i] = ledger_.After[i].DrawnOn(digest);
       }
     }
   }
   drawings_.Add();
 }
 
-void Surface::Carry(const PendingDrawing& d, const TRect& within) const {
+void Surface::DrawWithin(const PendingDrawing& d, const TRect& within) const {
   const int left = std::max(d.Area.Left, within.Left), right = std::min(d.Area.Right, within.Right);
   const int top = std::max(d.Area.Top, within.Top), bottom = std::min(d.Area.Bottom, within.Bottom);
   if (left >= right || top >= bottom) return;
@@ -196,7 +196,7 @@ void Surface::PrefetchBand(int ty, uint32_t end) const {
 
 // Each tile of the band gets the pending drawing it has not had yet, from the
 // last one that covers it whole; none when that drawing would leave it as it is.
-void Surface::SettleBand(int ty) const {
+void Surface::DrawPendingInBand(int ty) const {
   if (!ledger_.BandPending[std::size_t(ty)]) return;
   ledger_.BandPending[std::size_t(ty)] = 0;
   const auto end = drawings_.Count();
@@ -222,7 +222,7 @@ void Surface::SettleBand(int ty) const {
             continue;
           }
         }
-        Carry(d, area);
+        DrawWithin(d, area);
       }
       if (keeps) ConfirmKept(area);
       ledger_.Holds[i] = ledger_.After[i];
@@ -243,8 +243,8 @@ void Surface::ConfirmKept(const TRect& area) const {
       if (RawRow(y)[x] != *kept) ShortcutMissed("known to be left as it is by its drawing", x, y, *kept, RawRow(y)[x]);
 }
 
-void Surface::SettleAll() const {
-  for (int ty = 0; ty < ledger_.Down; ++ty) SettleBand(ty);
+void Surface::DrawAllPending() const {
+  for (int ty = 0; ty < ledger_.Down; ++ty) DrawPendingInBand(ty);
 }
 
 void Surface::SetColorKey(uint16_t key) {
@@ -258,8 +258,8 @@ void Surface::DrawTo(Surface& dest, int x, int y) const {
   const int dx = std::max(x, 0), dy = std::max(y, 0);
   const int w = std::min(Width() - sx, dest.Width() - dx), h = std::min(Height() - sy, dest.Height() - dy);
   if (w <= 0 || h <= 0) return;
-  SettleAll();  // a source holds its pixels before they are taken
-  if (!shortcuts) dest.SettleAll();
+  DrawAllPending();  // a source holds its pixels before they are taken
+  if (!shortcuts) dest.DrawAllPending();
   PendingDrawing& copy = dest.drawings_.Next();
   copy.What = PendingDrawing::Copying;
   copy.Area = {dx, dy, dx + w, dy + h};
@@ -268,7 +268,7 @@ void Surface::DrawTo(Surface& dest, int x, int y) const {
   copy.Y = y;
   if (!shortcuts) {
     dest.Changed();
-    dest.Carry(copy, copy.Area);
+    dest.DrawWithin(copy, copy.Area);
     return;
   }
   dest.Record(DrawingDigest({keyed_ ? 4 : 3, id_, version_, x, y, key_}), !keyed_);
@@ -281,8 +281,8 @@ void Surface::DrawBlendedTo(Surface& dest, TRect rect, int alpha) const {
   rect.Right = std::min(rect.Right, dest.Width());
   rect.Bottom = std::min(rect.Bottom, dest.Height());
   if (rect.Left >= rect.Right || rect.Top >= rect.Bottom) return;
-  SettleAll();
-  if (!shortcuts) dest.SettleAll();
+  DrawAllPending();
+  if (!shortcuts) dest.DrawAllPending();
   const int64_t fullW = int64_t(full.Right) - full.Left;
   const int64_t fullH = int64_t(full.Bottom) - full.Top;
   PendingDrawing& mix = dest.drawings_.Next();
@@ -296,7 +296,7 @@ void Surface::DrawBlendedTo(Surface& dest, TRect rect, int alpha) const {
   StretchMap(rect.Top - full.Top, rect.Bottom - rect.Top, Height(), fullH, mix.Rows);
   if (!shortcuts) {
     dest.Changed();
-    dest.Carry(mix, mix.Area);
+    dest.DrawWithin(mix, mix.Area);
     return;
   }
   dest.Record(DrawingDigest({5, id_, version_, full.Left, full.Top, full.Right, full.Bottom, alpha}), false);

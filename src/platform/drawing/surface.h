@@ -89,15 +89,15 @@ class Surface {
   // The drawing being recorded (drawings_.Next) waits from here, and each
   // tile it touches learns what it will hold.
   void Record(uint64_t digest, bool opaque);
-  // Carries out a drawing within a rectangle.
-  void Carry(const PendingDrawing& drawing, const TRect& within) const;
+  // Draws a pending drawing within a rectangle.
+  void DrawWithin(const PendingDrawing& drawing, const TRect& within) const;
   // The pending drawing goes into a band of tiles, or into all of them.
-  void SettleBand(int ty) const;
+  void DrawPendingInBand(int ty) const;
   // The check of the shortcuts: a tile's pixels kept aside before its drawing, and found unchanged after it.
   void KeepAside(const TRect& area) const;
   void ConfirmKept(const TRect& area) const;
   void PrefetchBand(int ty, uint32_t end) const;
-  void SettleAll() const;
+  void DrawAllPending() const;
   void Changed() { ++version_; }
 
   PixelStore pixels_;
@@ -106,7 +106,7 @@ class Surface {
   bool keyed_ = false;
   uint16_t key_ = 0;
   DrawList drawings_;  // since the last fill
-  // Settling the pending drawing when rows are read changes what the ledger
+  // Drawing what is pending when rows are read changes what the ledger
   // knows and which drawing is done, not what the surface shows.
   mutable TileLedger ledger_;
   mutable std::vector<uint16_t> kept_;  // the check's copy of a tile

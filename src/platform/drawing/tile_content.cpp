@@ -30,7 +30,7 @@ TileContent TileContent::Copied(uint32_t source, uint32_t version, int32_t x, in
   return KnownAs(DrawingDigest({2, source, version, x, y}));
 }
 
-TileContent TileContent::Then(uint64_t drawing) const {
+TileContent TileContent::DrawnOn(uint64_t drawing) const {
   if (!Known()) return {};
   return KnownAs(Mix(Digest ^ Mix(drawing)));
 }

@@ -21,7 +21,7 @@ struct TileContent {
   // Another surface's pixels, as they were then, drawn opaque with its top-left corner at (x, y).
   static TileContent Copied(uint32_t source, uint32_t version, int32_t x, int32_t y);
   // The content after a drawing, told by its own digest, over this one.
-  TileContent Then(uint64_t drawing) const;
+  TileContent DrawnOn(uint64_t drawing) const;
 };
 
 // A digest of a drawing's parameters (64 bits, mixed so that different ones differ).

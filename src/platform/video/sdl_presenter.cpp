@@ -13,11 +13,12 @@
 #include "platform/video/sdl_video.h"
 #include "platform/video/sdl_window.h"
 #include "platform/base/messages.h"
+#include "platform/video/x11_window.h"
 
 namespace brastelon {
 
 SdlPresenter::~SdlPresenter() {
-  x11Puts_.Forget();
+  x11Puts_.Detach();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -74,7 +75,7 @@ void SdlPresenter::SetMode(DisplayMode mode) {
   }
   mode_ = mode;
   scaledFor_ = nullptr;
-  shown_.Forget();
+  shown_.ShowWholeNext();
   clearing_ = true;
   if (resized) MovePointerTo(PicturePixel(pointer.X, pointer.Y, mode_));
 }
@@ -101,7 +102,7 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture, bool paced) {
     scaledFor_ = framebuffer;
     scaledW_ = framebuffer->w;
     scaledH_ = framebuffer->h;
-    shown_.Forget();
+    shown_.ShowWholeNext();
   }
   if (SDL_MUSTLOCK(framebuffer)) SDL_LockSurface(framebuffer);
   auto* pixels = static_cast<uint8_t*>(framebuffer->pixels);
@@ -109,7 +110,7 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture, bool paced) {
   // the shown picture, and finding the changes puts them there.
   const bool asItIs = scaler_.AsItIs();
   shown_.KeepIn(asItIs ? reinterpret_cast<uint16_t*>(pixels) : nullptr, framebuffer->pitch / 2);
-  const std::vector<TRect>& changes = shown_.Take(picture);
+  const std::vector<TRect>& changes = shown_.Show(picture);
   if (shown_.Whole())
     for (const TRect& bar : scaler_.Bars()) scaler_.Clear(pixels, framebuffer->pitch, bar);
   rects_.clear();
@@ -129,7 +130,7 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture, bool paced) {
 
 // The changed parts uploaded into the texture, which the renderer scales to the screen.
 void SdlPresenter::PresentWithRenderer(const Surface& picture, bool paced) {
-  for (const TRect& r : shown_.Take(picture))
+  for (const TRect& r : shown_.Show(picture))
     Upload(picture, r);
   DrawTexture();
   if (paced) pacer_.BeforePresent();
@@ -177,7 +178,7 @@ void SdlPresenter::Upload(const Surface& picture, const TRect& rect) {
 void SdlPresenter::Release() {
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
-  shown_.Forget();
+  shown_.ShowWholeNext();
 }
 
 bool SdlPresenter::Active() {
@@ -188,7 +189,7 @@ bool SdlPresenter::Active() {
 
 double SdlPresenter::FrameDue() { return window_ ? pacer_.FrameDue() : 0; }
 
-bool SdlPresenter::TakeLost() { return std::exchange(lost_, false); }
+bool SdlPresenter::LostSinceAsked() { return std::exchange(lost_, false); }
 
 TPoint SdlPresenter::CursorPos() {
   int wx = 0, wy = 0;
@@ -253,8 +254,21 @@ void SdlPresenter::LogicalToWindow(float pictureX, float pictureY, int& windowX,
 
 void SdlPresenter::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
+void SdlPresenter::FitToScreen(int width, int height) {
+  if (!window_ || inAWindow_) return;  // a window of its own keeps its size
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w == width && h == height) return;
+  SDL_SetWindowPosition(window_, 0, 0);
+  SDL_SetWindowSize(window_, width, height);
+  Refit();
+}
+
 void SdlPresenter::HandleEvent(const SDL_Event& e) {
-  if (e.type == SDL_WINDOWEVENT && window_ && e.window.windowID == SDL_GetWindowID(window_)) {
+  int screenW = 0, screenH = 0;
+  if (ScreenSizeOf(e, screenW, screenH)) {
+    FitToScreen(screenW, screenH);
+  } else if (e.type == SDL_WINDOWEVENT && window_ && e.window.windowID == SDL_GetWindowID(window_)) {
     switch (e.window.event) {
       case SDL_WINDOWEVENT_FOCUS_LOST:
       case SDL_WINDOWEVENT_MINIMIZED:
@@ -262,14 +276,14 @@ void SdlPresenter::HandleEvent(const SDL_Event& e) {
         lost_ = true;  // another application has the screen
         break;
       case SDL_WINDOWEVENT_EXPOSED:
-        shown_.Forget();  // the whole picture goes up again with the next frame
+        shown_.ShowWholeNext();  // the whole picture goes up again with the next frame
         // While the game is away no frame comes: the window system gets the last picture again now.
         if (!Active()) ShowAgain();
         break;
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-        shown_.Forget();  // the whole picture goes up again
+        shown_.ShowWholeNext();  // the whole picture goes up again
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         Refit();
@@ -285,7 +299,7 @@ void SdlPresenter::HandleEvent(const SDL_Event& e) {
     if (SwitchesWindow(e.key)) SwitchWindow();
   } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
     lost_ = true;
-    shown_.Forget();
+    shown_.ShowWholeNext();
     if (e.type == SDL_RENDER_DEVICE_RESET && texture_) {
       texture_ = nullptr;  // gone with the device
       SetMode(mode_);
@@ -312,7 +326,7 @@ void SdlPresenter::SwitchWindow() {
 
 void SdlPresenter::Refit() {
   scaledFor_ = nullptr;
-  shown_.Forget();
+  shown_.ShowWholeNext();
 }
 
 // Made once: a window that could not be made stays missing.
@@ -326,7 +340,10 @@ bool SdlPresenter::MakeWindow() {
   // Only a renderer with vsync may wait for the retrace itself; the first frames show whether it does.
   SDL_RendererInfo info;
   pacer_.Restart(renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC));
-  if (window_) SDL_RaiseWindow(window_);
+  if (window_) {
+    SDL_RaiseWindow(window_);
+    WatchScreenSize(window_);
+  }
   return window_ != nullptr;
 }
 

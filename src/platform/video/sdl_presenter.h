@@ -32,7 +32,7 @@ class SdlPresenter final : public Presenter {
   void Present(const Surface& picture) override;
   void Release() override;
   bool Active() override;
-  bool TakeLost() override;
+  bool LostSinceAsked() override;
   TPoint CursorPos() override;
   void SetCursorVisible(bool visible) override;
 
@@ -45,8 +45,12 @@ class SdlPresenter final : public Presenter {
   bool InAWindow() const { return inAWindow_; }
 
   // The window losing the screen or being shown again or resized, the renderer losing its
-  // pictures, and the keys that switch between the whole screen and a window.
+  // pictures, the keys that switch between the whole screen and a window, and the screen
+  // changing its size.
   void HandleEvent(const SDL_Event& e);
+  // The full-screen window made to cover a screen of this size, at 0,0, and the
+  // picture scaled to it anew (the screen's own size changed); a window of its own keeps its size.
+  void FitToScreen(int width, int height);
 
   // When the next frame should start, on the monotonic clock: late enough to
   // read the input just before its retrace, with the margin its cost needs.

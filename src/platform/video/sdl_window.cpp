@@ -63,41 +63,46 @@ bool WindowForOpenGl(const VideoFacts& facts, Drawing drawing) {
   return facts.Driver == "x11" && drawing != Drawing::Framebuffer && mayBeGl;
 }
 
-GameWindow MakeGameWindow(bool inAWindow, int pictureW, int pictureH) {
-  GameWindow game;
-  SDL_DisplayMode desktop{};
-  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {SDL_PIXELFORMAT_RGB565, 640, 480, 60, nullptr};
-  game.RefreshHz = desktop.refresh_rate;
+namespace {
 
+// What decides the drawing, and whether an EWMH window manager runs (X11 only).
+VideoFacts LearnVideoFacts(bool& windowManager) {
   VideoFacts facts;
   const char* driver = SDL_GetCurrentVideoDriver();
   facts.Driver = driver ? driver : "";
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   facts.RendererAsked = asked && *asked;
   facts.AskedRenderer = facts.RendererAsked ? asked : "";
-  const bool x11 = facts.Driver == "x11";
-  bool windowManager = false;
+  windowManager = false;
 #if defined(SDL_VIDEO_DRIVER_X11)
-  if (x11) {
-    // A hidden window lends SDL's connection to the X server for the questions.
-    if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS)) {
-      Display* d = nullptr;
-      Window w = 0;
-      if (X11Of(probe, d, w)) {
-        facts.ServerDri = X11HasExtension(d, "DRI3") || X11HasExtension(d, "DRI2");
-        facts.NvidiaGlx = X11HasExtension(d, "NV-GLX");
-        windowManager = X11WindowManagerRunning(d);
-      }
-      SDL_DestroyWindow(probe);
+  if (facts.Driver != "x11") return facts;
+  // A hidden window lends SDL's connection to the X server for the questions.
+  if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS)) {
+    Display* d = nullptr;
+    Window w = 0;
+    if (X11Of(probe, d, w)) {
+      facts.ServerDri = X11HasExtension(d, "DRI3") || X11HasExtension(d, "DRI2");
+      facts.NvidiaGlx = X11HasExtension(d, "NV-GLX");
+      windowManager = X11WindowManagerRunning(d);
     }
-    facts.RenderNode = HasRenderNode();
+    SDL_DestroyWindow(probe);
   }
+  facts.RenderNode = HasRenderNode();
+  // For the tests, on machines without one: a graphics card taken as there, so
+  // that the card's renderer is tried and dropped when its OpenGL runs on the processor.
+  if (const char* card = SDL_getenv("BRASTELON_TEST_ASSUME_CARD"); card && SDL_strcmp(card, "1") == 0)
+    facts.ServerDri = facts.RenderNode = true;
 #endif
-  const Drawing drawing = ChooseDrawing(facts);
+  return facts;
+}
 
-  // On X11 the window is shown by hand once its state asks for full screen:
-  // SDL's own full screen waits 100 ms for the window to move, which a window
-  // already at its place never does.
+// The window: at the desktop's size and at 0,0, shown full screen, or in a
+// window of its own (resizable, centred, the largest whole multiple of the
+// picture within 80 % of the screen). On X11 it is shown by hand once its state
+// asks for full screen: SDL's own full screen waits 100 ms for the window to
+// move, which a window already at its place never does.
+SDL_Window* MakeShownWindow(const SDL_DisplayMode& desktop, bool x11, bool forOpenGl, bool windowManager,
+                            bool inAWindow, int pictureW, int pictureH) {
   Uint32 flags = SDL_WINDOW_BORDERLESS | (x11 ? SDL_WINDOW_HIDDEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_Rect place{0, 0, desktop.w, desktop.h};
   if (inAWindow) {
@@ -106,39 +111,60 @@ GameWindow MakeGameWindow(bool inAWindow, int pictureW, int pictureH) {
     place = {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), size.W, size.H};
   }
   // A renderer's OpenGL would make the window again, without that state.
-  if (WindowForOpenGl(facts, drawing)) flags |= SDL_WINDOW_OPENGL;
-  game.Window = SDL_CreateWindow("Brastelon", place.x, place.y, place.w, place.h, flags);
-  if (!game.Window) {
+  if (forOpenGl) flags |= SDL_WINDOW_OPENGL;
+  SDL_Window* window = SDL_CreateWindow("Brastelon", place.x, place.y, place.w, place.h, flags);
+  if (!window) {
     std::fprintf(stderr, "Brastelon: cannot make the window: %s\n", SDL_GetError());
-    return game;
+    return nullptr;
   }
-  SetIcon(game.Window);
+  SetIcon(window);
+  if (x11) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* d = nullptr;
+    Window w = 0;
+    if (!inAWindow && windowManager && X11Of(window, d, w)) X11AskFullScreen(d, w);
+#endif
+    SDL_ShowWindow(window);
+  }
+  return window;
+}
+
+// The renderer the drawing calls for; null for the framebuffer, and for a
+// card's renderer whose OpenGL runs on the processor.
+SDL_Renderer* MakeRenderer(SDL_Window* window, Drawing drawing) {
+  if (drawing == Drawing::Framebuffer) return nullptr;
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer && drawing == Drawing::CardRenderer && RendersInSoftwareGl(renderer)) {
+    // A GL emulated on the processor costs far more than drawing into the framebuffer.
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  }
+  if (!renderer && drawing == Drawing::AnyRenderer) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) std::fprintf(stderr, "Brastelon: cannot make the renderer: %s\n", SDL_GetError());
+  }
+  return renderer;
+}
+
+}  // namespace
+
+GameWindow MakeGameWindow(bool inAWindow, int pictureW, int pictureH) {
+  GameWindow game;
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = {SDL_PIXELFORMAT_RGB565, 640, 480, 60, nullptr};
+  game.RefreshHz = desktop.refresh_rate;
+  bool windowManager = false;
+  const VideoFacts facts = LearnVideoFacts(windowManager);
+  const Drawing drawing = ChooseDrawing(facts);
+  game.Window = MakeShownWindow(desktop, facts.Driver == "x11", WindowForOpenGl(facts, drawing), windowManager,
+                                inAWindow, pictureW, pictureH);
+  if (!game.Window) return game;
   // The rate of the display the window is on (the pacer measures the real one where presents wait).
   SDL_DisplayMode shown{};
   const int display = SDL_GetWindowDisplayIndex(game.Window);
   if (display >= 0 && SDL_GetDesktopDisplayMode(display, &shown) == 0 && shown.refresh_rate > 0)
     game.RefreshHz = shown.refresh_rate;
-  if (x11) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    Display* d = nullptr;
-    Window w = 0;
-    if (!inAWindow && windowManager && X11Of(game.Window, d, w)) X11AskFullScreen(d, w);
-#endif
-    SDL_ShowWindow(game.Window);
-  }
-
-  if (drawing != Drawing::Framebuffer) {
-    game.Renderer = SDL_CreateRenderer(game.Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (game.Renderer && drawing == Drawing::CardRenderer && RendersInSoftwareGl(game.Renderer)) {
-      // A GL emulated on the processor costs far more than drawing into the framebuffer.
-      SDL_DestroyRenderer(game.Renderer);
-      game.Renderer = nullptr;
-    }
-    if (!game.Renderer && drawing == Drawing::AnyRenderer) {
-      game.Renderer = SDL_CreateRenderer(game.Window, -1, SDL_RENDERER_SOFTWARE);
-      if (!game.Renderer) std::fprintf(stderr, "Brastelon: cannot make the renderer: %s\n", SDL_GetError());
-    }
-  }
+  game.Renderer = MakeRenderer(game.Window, drawing);
   // The framebuffer is the window's own, never one that SDL would fill through OpenGL again,
   // whatever the environment asks: the puts go to the window itself, past such a texture.
   if (!game.Renderer) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);

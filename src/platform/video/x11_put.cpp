@@ -64,7 +64,7 @@ struct X11Puts::X11 {
 X11Puts::X11Puts() : x11_(std::make_unique<X11>()) {}
 X11Puts::~X11Puts() = default;
 
-void X11Puts::Forget() {
+void X11Puts::Detach() {
   x11_->Release();
   x11_->window = nullptr;
   x11_->framebuffer = nullptr;
@@ -92,7 +92,7 @@ bool X11Puts::Put(SDL_Window* window, SDL_Surface* framebuffer, const SDL_Rect* 
 struct X11Puts::X11 {};
 X11Puts::X11Puts() : x11_(std::make_unique<X11>()) {}
 X11Puts::~X11Puts() = default;
-void X11Puts::Forget() {}
+void X11Puts::Detach() {}
 bool X11Puts::Put(SDL_Window*, SDL_Surface*, const SDL_Rect*, int) { return false; }
 
 #endif

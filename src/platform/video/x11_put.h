@@ -31,7 +31,7 @@ class X11Puts {
   // server's image of the window cannot describe, or more than kMostBytes.
   bool Put(SDL_Window* window, SDL_Surface* framebuffer, const SDL_Rect* rects, int count);
   // Lets go of the window: before it or its framebuffer goes.
-  void Forget();
+  void Detach();
 
  private:
   struct X11;

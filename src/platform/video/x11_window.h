@@ -23,4 +23,12 @@ void X11AskFullScreen(Display* display, Window window);
 void X11SwitchFullScreen(Display* display, Window window, bool fullScreen);
 #endif
 
+// The screen's own size changing under the game (xrandr, a monitor plugged in
+// or out): on X11 the root window is resized, which SDL does not report; its
+// ConfigureNotify comes through as a window-system event once watched for.
+// WatchScreenSize starts that for the window's screen (false where it is no
+// X11 window); ScreenSizeOf says whether an event tells the screen's new size.
+bool WatchScreenSize(SDL_Window* window);
+bool ScreenSizeOf(const SDL_Event& e, int& width, int& height);
+
 }  // namespace brastelon

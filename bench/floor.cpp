@@ -4,7 +4,8 @@
 // software renderer drawing into the window's framebuffer, and one static
 // frame uploaded into a streaming texture, scaled to the screen with the
 // aspect kept and presented at every refresh (60 Hz, as the game's emulated
-// retrace). Nothing else: no game, no sound, no change detection.
+// retrace); on Wayland, where SDL has no framebuffer, SDL's own renderer.
+// Nothing else: no game, no sound, no change detection.
 //
 // With --paddle it is the floor for the time from a key to the screen: at
 // each refresh it first waits for the retrace, then reads the keyboard, moves
@@ -42,7 +43,7 @@ void SleepUntil(double when) {
 std::vector<Uint8> Converted(const std::vector<Uint16>& picture, Uint32 format) {
   std::vector<Uint8> frame(picture.size() * std::size_t(SDL_BYTESPERPIXEL(format)));
   SDL_ConvertPixels(800, 600, SDL_PIXELFORMAT_RGB565, picture.data(), 1600, format, frame.data(),
-                    800 * SDL_BYTESPERPIXEL(format));
+                    800 * int(SDL_BYTESPERPIXEL(format)));
   return frame;
 }
 
@@ -52,15 +53,19 @@ int main(int argc, char** argv) {
   const bool paddle = argc > 1 && std::strcmp(argv[1], "--paddle") == 0;
   if (paddle) --argc, ++argv;
   const double seconds = argc > 1 ? std::atof(argv[1]) : 0;
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "floor: %s\n", SDL_GetError());
     return 1;
   }
+  // SDL's Wayland driver has no framebuffer of its own: its renderer as it comes
+  // (OpenGL, on the processor where there is no graphics card), full screen as the game.
+  const bool wayland = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
+  if (!wayland) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_DisplayMode desktop{};
   SDL_GetDesktopDisplayMode(0, &desktop);
-  SDL_Window* window = SDL_CreateWindow("Brastelon floor", 0, 0, desktop.w, desktop.h, SDL_WINDOW_BORDERLESS);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  SDL_Window* window = SDL_CreateWindow("Brastelon floor", 0, 0, desktop.w, desktop.h,
+                                        SDL_WINDOW_BORDERLESS | (wayland ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, wayland ? 0 : SDL_RENDERER_SOFTWARE) : nullptr;
   const Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32(SDL_PIXELFORMAT_UNKNOWN);
   SDL_Texture* texture =
       renderer ? SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, 800, 600) : nullptr;

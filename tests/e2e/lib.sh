@@ -102,6 +102,72 @@ first_frame_shown() {
     -v ph="$PICTURE_H" 'BEGIN { s = sw / pw; if (sh / ph < s) s = sh / ph; print int(pw * s * ph * s / 2) }')" ]
 }
 
+# start_weston W H [--timeline] [ARGS...]: a Wayland compositor on the X screen (weston
+# with its X11 backend, its own software renderer and the kiosk shell: every window full
+# screen, nothing else on its screen), its window of W x H at the X screen's top left.
+# Its socket is WAYLAND_SOCKET in XDG_RUNTIME_DIR. With --timeline, WESTON_TIMELINE
+# gets a line for each repaint of its screen (core_repaint_begin ... with its monotonic
+# time) and each surface's damage it takes (which costs weston a little each frame).
+start_weston() {
+  local w=$1 h=$2 timeline=()
+  shift 2
+  WESTON_TIMELINE="$WORK/weston-timeline"
+  if [ "${1:-}" = --timeline ]; then
+    timeline=(--logger-scopes=timeline --log="$WESTON_TIMELINE")
+    shift
+  fi
+  export XDG_RUNTIME_DIR="$WORK/runtime"
+  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+  WAYLAND_SOCKET=brastelon-e2e
+  rm -f "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET"
+  weston --backend=x11-backend.so --use-pixman --shell=kiosk-shell.so --socket="$WAYLAND_SOCKET" --width="$w" \
+    --height="$h" --idle-time=0 "${timeline[@]}" "$@" >"$WORK/weston.log" 2>&1 &
+  WESTON_PID=$!
+  track_pid "$WESTON_PID"
+  wait_until 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET" || fail "weston did not start: $(tail -n 3 "$WORK/weston.log")"
+  sleep 1  # its shell and its window on the X screen
+  # Its window takes the X keyboard's focus (no window manager gives it): weston hands keys
+  # to the focused Wayland window only while its own X window has the focus.
+  xdotool search --class '^weston' windowfocus 2>/dev/null || true
+}
+
+# start_game_on_weston [ENV=VALUE...]: the game on SDL's Wayland driver in weston's screen.
+# (Under the sanitizers no leak check: a renderer's Mesa unloads its driver before the check.)
+start_game_on_weston() {
+  start_game SDL_VIDEODRIVER=wayland WAYLAND_DISPLAY="$WAYLAND_SOCKET" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@"
+}
+
+# weston_repaints T0 T1: how many times weston repainted its screen between two
+# monotonic times (seconds), and how many of those repaints took a surface's damage
+# (the game's: nothing else is on weston's screen): "REPAINTS WITH_DAMAGE".
+weston_repaints() {
+  "$PYTHON" -S - "$WESTON_TIMELINE" "$1" "$2" <<'PY'
+import json, sys
+t0, t1 = float(sys.argv[2]), float(sys.argv[3])
+repaints, damaged, inside = 0, 0, False
+for line in open(sys.argv[1], errors="replace"):
+    line = line.strip()
+    if not line.startswith("{"):
+        continue
+    try:
+        e = json.loads(line)
+    except ValueError:
+        continue
+    if "T" not in e:
+        continue
+    t = e["T"][0] + e["T"][1] * 1e-9
+    if e["N"] == "core_repaint_begin":
+        inside = t0 <= t < t1
+        repaints += inside
+    elif e["N"] == "core_flush_damage" and inside:
+        damaged += 1
+        inside = False  # one a repaint
+print(repaints, damaged)
+PY
+}
+monotonic() { "$PYTHON" -S -c 'import time; print(f"{time.monotonic():.6f}")'; }
+
 # hold KEY SECONDS: a key held long enough for frames to see it.
 hold() { xdotool keydown "$1" sleep "${2:-0.1}" keyup "$1"; }
 click_at() { xdotool mousemove "$1" "$2" sleep 0.1 click 1; sleep 0.2; }
@@ -125,6 +191,17 @@ wait_exit() {
     sleep 0.1
   done
   fail "the program did not end"
+}
+
+# end_game [WHAT] [HOW]: the game ends within 10 s with status 0 and nothing on
+# standard error; by a close request (SIGTERM, as the window's close button
+# sends) unless HOW says how the test already ended it ("the exit row"). WHAT
+# names the run in a failure.
+end_game() {
+  [ -n "${2:-}" ] || kill -TERM "$GAME_PID"
+  wait_exit 10
+  [ "$EXIT_STATUS" = 0 ] || fail "${1:+$1: }exit status $EXIT_STATUS after ${2:-a close request}"
+  no_messages || fail "${1:+$1: }unexpected messages on standard error"
 }
 
 # --- the picture on the screen ------------------------------------------------
@@ -258,6 +335,11 @@ start_other_program() {
   wait_until 10 eval 'read -r OTHER_WINDOW 2>/dev/null <"$WORK/other"; [ -n "$OTHER_WINDOW" ]' ||
     fail "the other program's window did not appear"
 }
+
+# gl_drawing: the running game draws through OpenGL on the processor: llvmpipe's threads,
+# which come with a context. (SDL's Wayland driver loads EGL, and so the driver, for every
+# window, whether anything draws through it or not.)
+gl_drawing() { cat /proc/"$GAME_PID"/task/*/comm 2>/dev/null | grep -q -E '^(llvmpipe|softpipe)'; }
 
 # gl_loaded: the running game has an OpenGL driver loaded.
 gl_loaded() { grep -q -E 'libGLX|libGL\.so|swrast|LLVM' "/proc/$GAME_PID/maps"; }

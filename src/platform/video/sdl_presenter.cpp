@@ -19,6 +19,7 @@ namespace brastelon {
 
 SdlPresenter::~SdlPresenter() {
   x11Puts_.Detach();
+  wayland_.reset();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -54,7 +55,7 @@ void SdlPresenter::SetMode(DisplayMode mode) {
   // (or the nearest one the new size has): the same place in the game's terms.
   const bool resized = mode_.Width != 0 && !(mode == mode_);
   const TPoint pointer = resized ? CursorPos() : TPoint{};
-  if (!renderer_) {
+  if (!renderer_ && !wayland_) {
     TargetFormat format;
     SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);
     if (!framebuffer) {
@@ -75,6 +76,7 @@ void SdlPresenter::SetMode(DisplayMode mode) {
   }
   mode_ = mode;
   scaledFor_ = nullptr;
+  scaledW_ = scaledH_ = 0;
   shown_.ShowWholeNext();
   clearing_ = true;
   if (resized) MovePointerTo(PicturePixel(pointer.X, pointer.Y, mode_));
@@ -85,7 +87,9 @@ void SdlPresenter::Present(const Surface& picture) {
   // The display's clear to black after a new mode goes up at once; the
   // retraces are counted from the first frame.
   const bool paced = !std::exchange(clearing_, false);
-  if (!renderer_)
+  if (wayland_)
+    PresentOnWayland(picture, paced);
+  else if (!renderer_)
     PresentIntoFramebuffer(picture, paced);
   else if (texture_)
     PresentWithRenderer(picture, paced);
@@ -110,21 +114,53 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture, bool paced) {
   // the shown picture, and finding the changes puts them there.
   const bool asItIs = scaler_.AsItIs();
   shown_.KeepIn(asItIs ? reinterpret_cast<uint16_t*>(pixels) : nullptr, framebuffer->pitch / 2);
-  const std::vector<TRect>& changes = shown_.Show(picture);
-  if (shown_.Whole())
-    for (const TRect& bar : scaler_.Bars()) scaler_.Clear(pixels, framebuffer->pitch, bar);
-  rects_.clear();
-  for (const TRect& r : changes) {
-    if (!asItIs) scaler_.Scale(picture.Row(0), picture.PitchBytes() / 2, r, pixels, framebuffer->pitch);
-    const TRect w = scaler_.WindowRect(r);
-    if (w.Left < w.Right && w.Top < w.Bottom) rects_.push_back({w.Left, w.Top, w.Right - w.Left, w.Bottom - w.Top});
-  }
+  ScaleChanges(picture, pixels, framebuffer->pitch);
   if (SDL_MUSTLOCK(framebuffer)) SDL_UnlockSurface(framebuffer);
   if (paced) pacer_.BeforePresent();
   if (shown_.Whole())
     SDL_UpdateWindowSurface(window_);
   else if (!rects_.empty() && !x11Puts_.Put(window_, framebuffer, rects_.data(), int(rects_.size())))
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+  if (paced) pacer_.AfterPresent();
+}
+
+void SdlPresenter::ScaleChanges(const Surface& picture, uint8_t* pixels, int pitch) {
+  const std::vector<TRect>& changes = shown_.Show(picture);
+  if (shown_.Whole())
+    for (const TRect& bar : scaler_.Bars()) scaler_.Clear(pixels, pitch, bar);
+  rects_.clear();
+  for (const TRect& r : changes) {
+    if (!scaler_.AsItIs()) scaler_.Scale(picture.Row(0), picture.PitchBytes() / 2, r, pixels, pitch);
+    const TRect w = scaler_.WindowRect(r);
+    if (w.Left < w.Right && w.Top < w.Bottom) rects_.push_back({w.Left, w.Top, w.Right - w.Left, w.Bottom - w.Top});
+  }
+}
+
+// The changed parts scaled into a buffer of the game's own, which the
+// compositor gets with them as its damage; the commit waits for the frame
+// before (presents that wait for the retrace).
+void SdlPresenter::PresentOnWayland(const Surface& picture, bool paced) {
+  int points = 0, h = 0, pixelsW = 0, pixelsH = 0;
+  SDL_GetWindowSize(window_, &points, &h);
+  SDL_GetWindowSizeInPixels(window_, &pixelsW, &pixelsH);
+  const int scale = points > 0 && pixelsW % points == 0 ? std::max(1, pixelsW / points) : 1;
+  if (!wayland_->Fit(pixelsW, pixelsH, scale)) return;
+  if (pixelsW != scaledW_ || pixelsH != scaledH_) {
+    scaler_.Set(pixelsW, pixelsH, mode_.Width, mode_.Height, wayland_->Format());
+    scaledW_ = pixelsW;
+    scaledH_ = pixelsH;
+    pixelsPerPoint_ = points > 0 ? double(pixelsW) / points : 1;
+    shown_.ShowWholeNext();
+  }
+  int pitch = 0;
+  uint8_t* pixels = wayland_->Take(pitch);
+  if (!pixels) return;
+  shown_.KeepIn(nullptr, 0);
+  ScaleChanges(picture, pixels, pitch);
+  damage_.clear();
+  for (const SDL_Rect& r : rects_) damage_.push_back({r.x, r.y, r.x + r.w, r.y + r.h});
+  if (paced) pacer_.BeforePresent();
+  wayland_->Commit(damage_);
   if (paced) pacer_.AfterPresent();
 }
 
@@ -141,7 +177,8 @@ void SdlPresenter::PresentWithRenderer(const Surface& picture, bool paced) {
 // The last picture once more, whole, as it lies in the framebuffer or the
 // texture; not paced: no frame of the game's own.
 void SdlPresenter::ShowAgain() {
-  if (!window_ || clearing_) return;
+  // The compositor keeps the game's last buffer on the Wayland surface itself.
+  if (!window_ || clearing_ || wayland_) return;
   if (!renderer_) {
     SDL_Surface* framebuffer = SDL_GetWindowSurface(window_);
     if (framebuffer && framebuffer == scaledFor_ && framebuffer->w == scaledW_ && framebuffer->h == scaledH_)
@@ -227,9 +264,9 @@ void SdlPresenter::PointerStayed() {
 }
 
 Letterbox SdlPresenter::Box() {
-  if (scaledFor_) return scaler_.Box();
+  if (scaledFor_ || scaledW_) return scaler_.Box();
   int w = 0, h = 0;
-  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  if (window_) SDL_GetWindowSizeInPixels(window_, &w, &h);
   return FitPicture(w, h, mode_.Width, mode_.Height);
 }
 
@@ -238,7 +275,7 @@ void SdlPresenter::WindowToLogical(int windowX, int windowY, float& pictureX, fl
   if (renderer_)
     SDL_RenderWindowToLogical(renderer_, windowX, windowY, &pictureX, &pictureY);
   else if (window_)
-    WindowToPicture(Box(), windowX, windowY, pictureX, pictureY);
+    WindowToPicture(Box(), int(windowX * pixelsPerPoint_), int(windowY * pixelsPerPoint_), pictureX, pictureY);
 }
 
 void SdlPresenter::LogicalToWindow(float pictureX, float pictureY, int& windowX, int& windowY) {
@@ -247,8 +284,8 @@ void SdlPresenter::LogicalToWindow(float pictureX, float pictureY, int& windowX,
     SDL_RenderLogicalToWindow(renderer_, pictureX, pictureY, &windowX, &windowY);
   } else if (window_) {
     const Letterbox box = Box();
-    windowX = box.X + int(pictureX * box.Scale);
-    windowY = box.Y + int(pictureY * box.Scale);
+    windowX = int((double(box.X) + double(pictureX * box.Scale)) / pixelsPerPoint_);
+    windowY = int((double(box.Y) + double(pictureY * box.Scale)) / pixelsPerPoint_);
   }
 }
 
@@ -326,6 +363,7 @@ void SdlPresenter::SwitchWindow() {
 
 void SdlPresenter::Refit() {
   scaledFor_ = nullptr;
+  scaledW_ = scaledH_ = 0;
   shown_.ShowWholeNext();
 }
 
@@ -333,13 +371,16 @@ void SdlPresenter::Refit() {
 bool SdlPresenter::MakeWindow() {
   if (madeWindow_) return window_ != nullptr;
   madeWindow_ = true;
-  const GameWindow game = MakeGameWindow(inAWindow_, requested_.Width, requested_.Height);
+  GameWindow game = MakeGameWindow(inAWindow_, requested_.Width, requested_.Height);
   window_ = game.Window;
   renderer_ = game.Renderer;
+  wayland_ = std::move(game.Wayland);
   pacer_.SetRefresh(game.RefreshHz);
   // Only a renderer with vsync may wait for the retrace itself; the first frames show whether it does.
   SDL_RendererInfo info;
-  pacer_.Restart(renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC));
+  // So may the Wayland buffers' commits, which wait for the compositor's frames.
+  pacer_.Restart(wayland_ ||
+                 (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC)));
   if (window_) {
     SDL_RaiseWindow(window_);
     WatchScreenSize(window_);

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/drawing/picture_scaler.h"
 #include "platform/video/retrace_pacer.h"
 #include "platform/drawing/shown_picture.h"
+#include "platform/video/wayland_surface.h"
 #include "platform/video/x11_put.h"
 
 namespace brastelon {
@@ -16,9 +18,9 @@ namespace brastelon {
 // look at the modes, one frame per retrace. Only what changed since the last
 // shown picture goes to the screen (all of it again after an expose, the
 // focus coming back or a change of size): scaled straight into the window's
-// framebuffer, or, where SDL's renderer draws (a graphics card, Wayland),
-// uploaded into the picture's texture by rectangle before the renderer scales
-// the texture to the screen.
+// framebuffer or into the game's own buffers on a Wayland surface, or, where
+// SDL's renderer draws (a graphics card), uploaded into the picture's texture
+// by rectangle before the renderer scales the texture to the screen.
 class SdlPresenter final : public Presenter {
  public:
   SdlPresenter() = default;
@@ -75,6 +77,10 @@ class SdlPresenter final : public Presenter {
   // Tells SDL where a pointer that stayed still lies in the window that moved or changed size.
   void PointerStayed();
   void PresentIntoFramebuffer(const Surface& picture, bool paced);
+  void PresentOnWayland(const Surface& picture, bool paced);
+  // Scales the changed parts of the picture into pixels the scaler is set for
+  // (the bars too when the whole picture goes), their window rectangles into rects_.
+  void ScaleChanges(const Surface& picture, uint8_t* pixels, int pitch);
   void PresentWithRenderer(const Surface& picture, bool paced);
   void Upload(const Surface& picture, const TRect& rect);
   void ShowAgain();
@@ -96,9 +102,12 @@ class SdlPresenter final : public Presenter {
   bool lost_ = false;
   ShownPicture shown_;
   PictureScaler scaler_;
+  std::unique_ptr<WaylandSurface> wayland_;  // the game's buffers on the window's Wayland surface
   SDL_Surface* scaledFor_ = nullptr;  // the framebuffer the scaler was set for
-  int scaledW_ = 0, scaledH_ = 0;
+  int scaledW_ = 0, scaledH_ = 0;     // the size it was set for (0: not set)
+  double pixelsPerPoint_ = 1;         // window pixels per unit of the window's size (a scaled Wayland output)
   std::vector<SDL_Rect> rects_;
+  std::vector<TRect> damage_;
   X11Puts x11Puts_;
   MonotonicClock clock_;
   RetracePacer pacer_{clock_};

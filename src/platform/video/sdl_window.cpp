@@ -55,6 +55,7 @@ Drawing ChooseDrawing(const VideoFacts& facts) {
   if (facts.Driver == "x11")
     return facts.NvidiaGlx || (facts.ServerDri && facts.RenderNode) ? Drawing::CardRenderer : Drawing::Framebuffer;
   if (facts.Driver == "dummy" || facts.Driver == "offscreen") return Drawing::Framebuffer;
+  if (facts.Driver == "wayland") return Drawing::WaylandBuffers;
   return Drawing::AnyRenderer;
 }
 
@@ -101,7 +102,7 @@ VideoFacts LearnVideoFacts(bool& windowManager) {
 // picture within 80 % of the screen). On X11 it is shown by hand once its state
 // asks for full screen: SDL's own full screen waits 100 ms for the window to
 // move, which a window already at its place never does.
-SDL_Window* MakeShownWindow(const SDL_DisplayMode& desktop, bool x11, bool forOpenGl, bool windowManager,
+SDL_Window* MakeShownWindow(const SDL_DisplayMode& desktop, bool x11, Uint32 drawingFlags, bool windowManager,
                             bool inAWindow, int pictureW, int pictureH) {
   Uint32 flags = SDL_WINDOW_BORDERLESS | (x11 ? SDL_WINDOW_HIDDEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_Rect place{0, 0, desktop.w, desktop.h};
@@ -110,8 +111,7 @@ SDL_Window* MakeShownWindow(const SDL_DisplayMode& desktop, bool x11, bool forOp
     const WindowSize size = FitWindow(desktop.w, desktop.h, pictureW, pictureH);
     place = {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), size.W, size.H};
   }
-  // A renderer's OpenGL would make the window again, without that state.
-  if (forOpenGl) flags |= SDL_WINDOW_OPENGL;
+  flags |= drawingFlags;
   SDL_Window* window = SDL_CreateWindow("Brastelon", place.x, place.y, place.w, place.h, flags);
   if (!window) {
     std::fprintf(stderr, "Brastelon: cannot make the window: %s\n", SDL_GetError());
@@ -132,7 +132,7 @@ SDL_Window* MakeShownWindow(const SDL_DisplayMode& desktop, bool x11, bool forOp
 // The renderer the drawing calls for; null for the framebuffer, and for a
 // card's renderer whose OpenGL runs on the processor.
 SDL_Renderer* MakeRenderer(SDL_Window* window, Drawing drawing) {
-  if (drawing == Drawing::Framebuffer) return nullptr;
+  if (drawing == Drawing::Framebuffer || drawing == Drawing::WaylandBuffers) return nullptr;
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (renderer && drawing == Drawing::CardRenderer && RendersInSoftwareGl(renderer)) {
     // A GL emulated on the processor costs far more than drawing into the framebuffer.
@@ -155,15 +155,24 @@ GameWindow MakeGameWindow(bool inAWindow, int pictureW, int pictureH) {
   game.RefreshHz = desktop.refresh_rate;
   bool windowManager = false;
   const VideoFacts facts = LearnVideoFacts(windowManager);
-  const Drawing drawing = ChooseDrawing(facts);
-  game.Window = MakeShownWindow(desktop, facts.Driver == "x11", WindowForOpenGl(facts, drawing), windowManager,
-                                inAWindow, pictureW, pictureH);
+  Drawing drawing = ChooseDrawing(facts);
+  // A renderer's OpenGL would make the window again, without its state. On a
+  // scaled output the Wayland buffers are the output's pixels, the surface's
+  // buffer scale SDL's.
+  const Uint32 drawingFlags = (WindowForOpenGl(facts, drawing) ? SDL_WINDOW_OPENGL : 0) |
+                              (drawing == Drawing::WaylandBuffers ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+  game.Window = MakeShownWindow(desktop, facts.Driver == "x11", drawingFlags, windowManager, inAWindow, pictureW,
+                                pictureH);
   if (!game.Window) return game;
   // The rate of the display the window is on (the pacer measures the real one where presents wait).
   SDL_DisplayMode shown{};
   const int display = SDL_GetWindowDisplayIndex(game.Window);
   if (display >= 0 && SDL_GetDesktopDisplayMode(display, &shown) == 0 && shown.refresh_rate > 0)
     game.RefreshHz = shown.refresh_rate;
+  if (drawing == Drawing::WaylandBuffers) {
+    game.Wayland = WaylandSurface::For(game.Window);
+    if (!game.Wayland) drawing = Drawing::AnyRenderer;
+  }
   game.Renderer = MakeRenderer(game.Window, drawing);
   // The framebuffer is the window's own, never one that SDL would fill through OpenGL again,
   // whatever the environment asks: the puts go to the window itself, past such a texture.

@@ -1,7 +1,10 @@
 #pragma once
 #include <SDL.h>
 
+#include <memory>
 #include <string>
+
+#include "platform/video/wayland_surface.h"
 
 namespace brastelon {
 
@@ -23,12 +26,13 @@ enum class Drawing {
   Framebuffer,    // scaled straight into the window's framebuffer; no renderer, no GL driver
   CardRenderer,   // SDL's accelerated renderer, dropped for the framebuffer when its OpenGL runs on the processor
   AnyRenderer,    // SDL's renderer as it comes (the driver has no framebuffer of its own, or it was asked for)
+  WaylandBuffers, // the game's own shared-memory buffers on the window's Wayland surface; no renderer, no GL driver
 };
 
 // X11 (and the drivers without a screen) draw into the framebuffer unless a
-// graphics card could take OpenGL; Wayland and the others have no framebuffer
-// SDL could fill without a renderer, so their renderer stays even where its
-// OpenGL runs on the processor.
+// graphics card could take OpenGL; Wayland takes the game's own buffers; the
+// others have no framebuffer SDL could fill without a renderer, so their
+// renderer stays even where its OpenGL runs on the processor.
 Drawing ChooseDrawing(const VideoFacts& facts);
 
 // Whether the window is made for OpenGL from the start (SDL would make it again
@@ -39,7 +43,8 @@ bool WindowForOpenGl(const VideoFacts& facts, Drawing drawing);
 // The game's window and how it is drawn.
 struct GameWindow {
   SDL_Window* Window = nullptr;
-  SDL_Renderer* Renderer = nullptr;  // null when the picture goes into the framebuffer
+  SDL_Renderer* Renderer = nullptr;  // null when the picture goes into the framebuffer or the Wayland buffers
+  std::unique_ptr<WaylandSurface> Wayland;  // the game's buffers on the window's Wayland surface, if it takes them
   int RefreshHz = 0;                 // the window's display's, as its mode reports it; 0 when unknown
 };
 
@@ -51,7 +56,8 @@ struct GameWindow {
 // resize, centred, at the largest whole multiple of the picture within 80 % of
 // the screen (FitWindow). Window null when it cannot be made, renderer null on
 // the framebuffer path or when none can be made, after a line on standard
-// error.
+// error. Where the Wayland surface cannot take the game's buffers, SDL's
+// renderer draws as it comes.
 GameWindow MakeGameWindow(bool inAWindow, int pictureW, int pictureH);
 
 // Shows the game's window on the whole screen, as it is made, or as a window

@@ -252,15 +252,15 @@ void SdlPresenter::MovePointerTo(TPoint pixel) {
 
 // SDL on X11 follows the pointer by its motion inside the window only: a window switched, resized
 // or moved under a pointer that stays still would leave the drawn pointer and the next click where
-// the pointer lay in the window before. A warp to where it is now (nothing moves) sets SDL right.
+// the pointer lay in the window before. A warp to the screen point where it is (nothing moves, and
+// a window manager moving the window with the pointer is not fought) sets SDL right.
 // (A Wayland compositor tells the window itself; a warp there is not the game's to make.)
 void SdlPresenter::PointerStayed() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!window_ || SDL_GetMouseFocus() != window_ || !driver || std::strcmp(driver, "x11") != 0) return;
-  int screenX = 0, screenY = 0, windowX = 0, windowY = 0;
+  int screenX = 0, screenY = 0;
   SDL_GetGlobalMouseState(&screenX, &screenY);
-  SDL_GetWindowPosition(window_, &windowX, &windowY);
-  SDL_WarpMouseInWindow(window_, screenX - windowX, screenY - windowY);
+  SDL_WarpMouseGlobal(screenX, screenY);
 }
 
 Letterbox SdlPresenter::Box() {

@@ -42,7 +42,7 @@ void SleepUntil(double when) {
 std::vector<Uint8> Converted(const std::vector<Uint16>& picture, Uint32 format) {
   std::vector<Uint8> frame(picture.size() * std::size_t(SDL_BYTESPERPIXEL(format)));
   SDL_ConvertPixels(800, 600, SDL_PIXELFORMAT_RGB565, picture.data(), 1600, format, frame.data(),
-                    800 * SDL_BYTESPERPIXEL(format));
+                    800 * int(SDL_BYTESPERPIXEL(format)));
   return frame;
 }
 

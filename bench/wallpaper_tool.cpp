@@ -1,4 +1,5 @@
-// Helper of bench/wallpaper_vs_djpeg.sh (not part of the CMake build):
+// Helper of bench/wallpaper_vs_djpeg.sh and bench/run (not part of the CMake build; they build it
+// with tests/support/jpeg_writer.cpp):
 //   wallpaper_tool make WIDTH HEIGHT OUT.jpg          a photo-like colour JPEG (plasma fractal)
 //   wallpaper_tool convert IN.jpg OUT.bmp [low]       the game's wallpaper conversion
 #include <algorithm>
@@ -9,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "platform/base/errors.h"
 #include "settings/Wallpaper.h"
+#include "support/jpeg_writer.h"
 
 namespace {
 
@@ -72,27 +72,10 @@ int Make(unsigned width, unsigned height, const char* out) {
       }
     }
   }
-  FILE* file = std::fopen(out, "wb");
-  if (!file) return 1;
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr err{};
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, file);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < height) {
-    JSAMPROW row = &rgb[std::size_t{cinfo.next_scanline} * width * 3];
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  return std::fclose(file) == 0 ? 0 : 1;
+  const bool written = brastelon::testing::WriteJpegFile(out, width, height, {.quality = 90}, [&](unsigned y, unsigned char* row) {
+    std::copy_n(&rgb[std::size_t{y} * width * 3], std::size_t{width} * 3, row);
+  });
+  return written ? 0 : 1;
 }
 
 }  // namespace

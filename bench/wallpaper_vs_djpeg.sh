@@ -19,12 +19,13 @@ rounds=${2:-7}
 
 command -v djpeg >/dev/null || { echo "djpeg is not installed (libjpeg-turbo-progs): skipped"; exit 0; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is not installed (time): skipped"; exit 0; }
-lib=$build/libbrastelon_core.a
-[ -f "$lib" ] || { echo "no $lib: build the game first" >&2; exit 1; }
+libs=("$build/libbrastelon_game.a" "$build/libbrastelon_files.a")
+[ -f "${libs[0]}" ] || { echo "no ${libs[0]}: build the game first" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wallpaper-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-c++ -std=c++20 -O2 -I"$root/src" "$here/wallpaper_tool.cpp" "$lib" $(pkg-config --libs libjpeg) \
+c++ -std=c++20 -O2 -I"$root/src" -I"$root/tests" "$here/wallpaper_tool.cpp" "$root/tests/support/jpeg_writer.cpp" "${libs[@]}" \
+  $(pkg-config --libs libjpeg) \
   -o "$work/wallpaper_tool"
 "$work/wallpaper_tool" make 4000 3000 "$work/wallpaper.jpg"
 echo "picture: 4000x3000 colour, 4:2:0, quality 90, $(stat -c %s "$work/wallpaper.jpg") bytes"

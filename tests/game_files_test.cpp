@@ -315,6 +315,13 @@ TEST(InstalledGame, ShowsThePlayersOwnPictureInsteadOfTheSample) {
   EXPECT_EQ(BmpWidth(g.Folder / "home/.cache/brastelon/wallpaper.bmp"), 24);
 }
 
+// A message as the tests write it, "H/" standing for the home folder: each "H/" of the text
+// replaced once (the home's own path, a temporary folder's random name, may hold "H/" too).
+std::string InHome(std::string text, const std::string& home) {
+  for (std::size_t at = 0; (at = text.find("H/", at)) != std::string::npos; at += home.size()) text.replace(at, 2, home);
+  return text;
+}
+
 TEST(InstalledGame, MessagesNameThePlayersFiles) {
   // What the player's folders hold, and the dialog it brings: at start, or on saving.
   struct Case {
@@ -349,11 +356,7 @@ TEST(InstalledGame, MessagesNameThePlayersFiles) {
     testing::Game g(std::move(options));
     EXPECT_EQ(g.Started, !c.startFails);
     if (g.Started) g.Form->Close();
-    std::string message = c.message;
-    // The search goes on after each home folder put in: the folder's own name may hold "H/".
-    const std::string home = g.Folder / "home/";
-    for (std::size_t at = 0; (at = message.find("H/", at)) != std::string::npos; at += home.size())
-      message.replace(at, 2, home);
+    const std::string message = InHome(c.message, g.Folder / "home/");
     ASSERT_EQ(g.Dialogs.size(), message.empty() ? 0u : 1u);
     if (!message.empty()) {
       EXPECT_EQ(g.Dialogs[0], message);
@@ -481,9 +484,7 @@ TEST(InstalledGame, AReadOnlyOrUnknownHomeStartsAndSaysAtTheCloseWhy) {
           return said;
         },
         120, player);
-    std::string said = c.said;
-    if (const auto at = said.find("H/"); at != std::string::npos) said.replace(at, 2, m.Home);
-    if (const auto at = said.find("H/"); at != std::string::npos) said.replace(at, 2, m.Home);
+    const std::string said = InHome(c.said, m.Home);
     ASSERT_TRUE(outcome.finished) << outcome.said;
     EXPECT_EQ(outcome.said, "started 40x30 " + SampleFirstPixel(m) + "; " + said);
     EXPECT_EQ(Names(m.Home), std::vector<std::string>{}) << "nothing written";

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <gtest/gtest.h>
 
 #include "platform/base/errors.h"
 #include "settings/Wallpaper.h"
 #include "support/child.h"
 #include "support/game.h"
+#include "support/jpeg_writer.h"
 
 namespace brastelon {
 namespace {
@@ -48,31 +48,9 @@ constexpr long kFewHundredMb = (400 + (kAddressSanitizer ? 256 : 0)) << 10;
 
 // A greyscale JPEG made by libjpeg, progressive or baseline, of smooth shades.
 std::string GreyJpeg(unsigned width, unsigned height, bool progressive) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr err{};
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = 1;
-  cinfo.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&cinfo);
-  if (progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<unsigned char> row(width);
-  while (cinfo.next_scanline < height) {
-    for (unsigned x = 0; x < width; ++x) row[x] = static_cast<unsigned char>((x + cinfo.next_scanline) / 16);
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::string bytes(reinterpret_cast<char*>(out), size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
-  return bytes;
+  return testing::EncodeJpeg(width, height, {.components = 1, .progressive = progressive}, [&](unsigned y, unsigned char* row) {
+    for (unsigned x = 0; x < width; ++x) row[x] = static_cast<unsigned char>((x + y) / 16);
+  });
 }
 
 // The picture with `count` scans added before its end, each of no data at all.
@@ -137,7 +115,7 @@ struct Start {
 // A file by its size and its last 200 bytes (the whole of a small one), anything else by its
 // kind; read without holding a large file in memory.
 std::string Describe(const std::string& path) {
-  const std::string kind = Kind(path);
+  std::string kind = Kind(path);
   if (kind != "file") return kind;
   const auto size = std::filesystem::file_size(path);
   std::ifstream in(path, std::ios::binary);
@@ -312,24 +290,8 @@ TEST(HostileFiles, EveryStartEndsWithinAFewHundredMegabytesWithItsMessageAndKeep
 
 // A colour photograph-like picture, written as it is made: gradients with a fine texture.
 void WriteLargePhoto(const std::string& path, unsigned width, unsigned height) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr err{};
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, file);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 80, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<unsigned char> row(std::size_t(width) * 3);
   uint32_t noise = 1;
-  while (cinfo.next_scanline < height) {
-    const unsigned y = cinfo.next_scanline;
+  ASSERT_TRUE(testing::WriteJpegFile(path, width, height, {.quality = 80}, [&](unsigned y, unsigned char* row) {
     for (unsigned x = 0; x < width; ++x) {
       noise = noise * 1103515245u + 12345u;
       const unsigned grain = (noise >> 28) & 7;
@@ -337,12 +299,7 @@ void WriteLargePhoto(const std::string& path, unsigned width, unsigned height) {
       row[3 * x + 1] = static_cast<unsigned char>(y / 80 + grain);
       row[3 * x + 2] = static_cast<unsigned char>((x + y) / 160);
     }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::fclose(file);
+  }));
 }
 
 TEST(HostileFiles, AValidBaselinePhotographOf20000x20000ConvertsAndTheGameStarts) {

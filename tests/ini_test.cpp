@@ -1,9 +1,7 @@
 // The settings file: integer text, the INI reading and writing rules, and safe saving.
 #include <fcntl.h>
 #include <grp.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -13,13 +11,13 @@
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/base/errors.h"
+#include "platform/files/files.h"
 #include "support/child.h"
 #include "settings/IniFile.h"
 
@@ -259,53 +257,39 @@ TEST_F(IniFileTest, UnwritableFileOrFolder) {
   }
 }
 
-TEST_F(IniFileTest, SaveKilledMidwayLeavesOldOrNewFile) {
-  // A file large enough that a save takes a while, with other sections around the entry.
+TEST_F(IniFileTest, ASaveStoppedAtAnyStepLeavesTheOldOrTheNewFileAndTheNextStartNoTemporaryFile) {
+  // A file with other sections around the entry, replaced through a temporary file beside it.
   std::string others;
   for (int i = 0; i < 2000; ++i) others += "[section" + std::to_string(i) + "]\r\nkey=value\r\n";
-  const std::string valueA(4000, 'a');
-  const std::string valueB(4000, 'b');
   Put(others);
   TIniFile ini(path_);
-  ini.WriteString("options", "payload", valueA);
+  ini.WriteString("options", "payload", std::string(4000, 'a'));
   ini.UpdateFile();
   const std::string fileA = Bytes();
-  ini.WriteString("options", "payload", valueB);
+  ini.WriteString("options", "payload", std::string(4000, 'b'));
   ini.UpdateFile();
   const std::string fileB = Bytes();
 
-  std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
-  for (int round = 0; round < 40; ++round) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(ready[0]);
-      try {
+  const testing::StoppedSaves stopped = testing::StopAtEveryStep(
+      [&] { Put(fileA); },
+      [&] {
         TIniFile saver(path_);
-        for (unsigned i = 0;; ++i) {
-          saver.WriteString("options", "payload", i % 2 == 0 ? valueA : valueB);
-          saver.UpdateFile();
-          if (i == 0) {
-            [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
-          }
+        saver.WriteString("options", "payload", std::string(4000, 'b'));
+        saver.UpdateFile();
+      },
+      [&](unsigned step, bool finished) {
+        const std::string now = Bytes();
+        EXPECT_TRUE(now == fileA || now == fileB) << "stopped after step " << step << ": " << now.size() << " bytes";
+        if (finished) {
+          EXPECT_EQ(now, fileB);
         }
-      } catch (...) {
-        ::_exit(1);
-      }
-    }
-    ::close(ready[1]);
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // the child is saving over and over now
-    ::close(ready[0]);
-    ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    const std::string now = Bytes();
-    ASSERT_TRUE(now == fileA || now == fileB) << "round " << round << ": " << now.size() << " bytes";
-  }
+        RemoveLeftoverTemporaries(path_);  // what the next start does first
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"Config.ini"}) << "stopped after step " << step;
+        return !HasFailure();
+      });
+  EXPECT_EQ(stopped.failure, "");
+  // Making the file, taking its room, writing, flushing, renaming, flushing the folder.
+  EXPECT_GE(stopped.steps, 6u);
 }
 
 }  // namespace

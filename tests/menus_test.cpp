@@ -308,7 +308,8 @@ TEST_F(Menus, VolumeFollowsTheBarWithinItsReach) {
     // The hit sounds at the new volume, from the centre.
     const Level heard = Heard();
     const int expected = c.plays ? int(float(RecordedPeak()) * AttenuationGain(c.volume)) : 0;
-    EXPECT_NEAR(heard.left, expected, 2 + expected / 50);
+    const int tolerance = 2 + expected / 50;
+    EXPECT_NEAR(heard.left, expected, tolerance);
     EXPECT_EQ(heard.left, heard.right);
   }
 }

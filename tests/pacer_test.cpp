@@ -52,7 +52,7 @@ PresentFn WaitsForRetraceNeeding(double hz, double phase, double needs) {
     return c.T;
   };
 }
-PresentFn Copies(std::function<double(int)> seconds) {
+PresentFn Copies(const std::function<double(int)>& seconds) {
   return [=](FakeClock& c, int frame) {
     const double start = c.T;
     c.T += seconds(frame);

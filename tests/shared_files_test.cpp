@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -288,7 +287,7 @@ TEST(SharedFolder, ALinkIsFollowedOnlyWhenThePlayerOrTheFolderOwnerMadeItAndTheW
       said = RunInChild(
                  [&] {
                    TIniFile ini(link);
-                   const std::string read = ini.ReadString("options", "resolution", "none");
+                   std::string read = ini.ReadString("options", "resolution", "none");
                    ini.WriteInteger("options", "resolution", 0);
                    try {
                      ini.UpdateFile();
@@ -381,61 +380,76 @@ TEST(LeftoverFiles, AConversionKilledHalfWayLeavesNothingAfterTheNextStart) {
 
 // --- a rewrite in place ---------------------------------------------------------------------
 
-TEST(InPlaceSave, KilledAtAnyMomentItLeavesTheOldOrTheNewSettingsNeverAnEmptyFile) {
-  // A folder that takes no new file: every save rewrites the settings where they lie, growing
-  // and shrinking them in turn.
-  TempFolder outside;
-  const std::string folder = outside / "game", path = folder + "/Config.ini";
-  std::filesystem::create_directory(folder);
-  const std::string longValue(1500, 'a'), shortValue(20, 'b');
-  WriteFile(path, "[options]\r\nresolution=1\r\npayload=" + shortValue + "\r\n");
-  std::optional<ChildUser> player;
-  if (CanSwitchUsers()) {
-    player = ChildUser{testing::kNobody, testing::kNobody, {}};
-    Give(outside.Path(), 0, 0, 0755);
-    Give(path, testing::kNobody, testing::kNobody, 0644);
-    Give(folder, 0, 0, 0755);
-  } else {
-    ::chmod(folder.c_str(), 0555);
-  }
+// Whether `bytes` are `content` followed by nothing but blank lines: to the settings, `content`.
+bool IsWhole(const std::string& bytes, const std::string& content) {
+  return bytes.compare(0, content.size(), content) == 0 &&
+         bytes.find_first_not_of('\n', content.size()) == std::string::npos && bytes.size() >= content.size();
+}
 
-  std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
-  for (int round = 0; round < 100; ++round) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(ready[0]);
-      if (player && (::setgid(player->gid) != 0 || ::setuid(player->uid) != 0)) ::_exit(3);
-      for (unsigned i = 0;; ++i) {
-        TIniFile saver(path);
-        saver.WriteString("options", "payload", i % 2 == 0 ? longValue : shortValue);
-        try {
-          saver.UpdateFile();
-        } catch (...) {
-          ::_exit(2);
-        }
-        if (i == 0) {
-          [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
+TEST(InPlaceSave, StoppedAtAnyStepItLeavesTheOldOrTheNewSettingsWholeNeverAnEmptyOrMixedFile) {
+  struct Case {
+    const char* name;
+    bool staging;  // a temporary file beside it takes the new content first
+  };
+  const Case cases[] = {{"a folder that takes no new file", false}, {"another player's file in the group's folder", true}};
+  const std::string longValue(1500, 'a'), shortValue(20, 'b');
+  const auto settings = [](const std::string& payload) {
+    return "[options]\r\nresolution=1\r\npayload=" + payload + "\r\n[sound]\r\nvolume=3\r\n";
+  };
+  for (const Case& c : cases) {
+    if (c.staging && !CanSwitchUsers()) continue;  // needs two players
+    for (const bool growing : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (growing ? ", growing" : ", shrinking"));
+      TempFolder outside;
+      const std::string folder = outside / "game", path = folder + "/Config.ini";
+      std::filesystem::create_directory(folder);
+      const std::string before = settings(growing ? shortValue : longValue), after = settings(growing ? longValue : shortValue);
+      std::optional<ChildUser> player;
+      Owner owner{0, 0, 0};
+      if (CanSwitchUsers()) {
+        Give(outside.Path(), 0, 0, 0755);
+        if (c.staging) {
+          player = kBob;
+          Give(folder, 0, kPlayers, 02775);
+          owner = {kAnn.uid, kPlayers, 0664};
+        } else {
+          player = ChildUser{testing::kNobody, testing::kNobody, {}};
+          Give(folder, 0, 0, 0755);
+          owner = {testing::kNobody, testing::kNobody, 0644};
         }
       }
+      const auto put = [&] {
+        WriteFile(path, before);
+        if (player) Give(path, owner.uid, owner.gid, owner.mode);
+        if (!player) ::chmod(folder.c_str(), 0555);
+      };
+      const testing::StoppedSaves stopped = testing::StopAtEveryStep(
+          put,
+          [&] {
+            TIniFile saver(path);
+            saver.WriteString("options", "payload", growing ? longValue : shortValue);
+            saver.UpdateFile();
+          },
+          [&](unsigned step, bool finished) {
+            const std::string now = ReadFile(path);
+            EXPECT_TRUE(IsWhole(now, before) || IsWhole(now, after))
+                << "stopped after step " << step << ": " << ::testing::PrintToString(now);
+            if (finished) {
+              EXPECT_EQ(now, after);
+            }
+            if (player) {
+              EXPECT_EQ(OwnerOf(path), owner);
+            }
+            if (!player) ::chmod(folder.c_str(), 0755);
+            RemoveLeftoverTemporaries(path);  // what the next start does first
+            EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"Config.ini"}) << "stopped after step " << step;
+            return !::testing::Test::HasFailure();
+          },
+          player);
+      EXPECT_EQ(stopped.failure, "");
+      EXPECT_GE(stopped.steps, 2u) << "the write and its flush at least";
     }
-    ::close(ready[1]);
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the first save failed";
-    ::close(ready[0]);
-    ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    const TIniFile after(path);
-    const std::string payload = after.ReadString("options", "payload", "");
-    ASSERT_TRUE(payload == longValue || payload == shortValue) << "round " << round << ": " << ReadFile(path).size() << " bytes";
-    ASSERT_EQ(after.ReadString("options", "resolution", ""), "1") << "round " << round;
   }
-  ::chmod(folder.c_str(), 0755);
-  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"Config.ini"});
 }
 
 }  // namespace

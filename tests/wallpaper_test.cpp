@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <gtest/gtest.h>
 
 #include "platform/base/errors.h"
@@ -26,6 +25,7 @@
 #include "platform/components/bmp.h"
 #include "platform/drawing/picture.h"
 #include "settings/Wallpaper.h"
+#include "support/jpeg_writer.h"
 
 namespace brastelon {
 namespace {
@@ -44,44 +44,21 @@ struct JpegPicture {
 
 // A picture with smooth gradients and some texture, compressed by libjpeg.
 Bytes MakeJpeg(const JpegPicture& picture) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr err{};
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = picture.width;
-  cinfo.image_height = picture.height;
-  cinfo.input_components = picture.components;
-  cinfo.in_color_space = picture.components == 1 ? JCS_GRAYSCALE
-                         : picture.components == 3 ? JCS_RGB
-                                                   : JCS_CMYK;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 85, TRUE);
-  if (picture.progressive) jpeg_simple_progression(&cinfo);
-  if (picture.fullChroma) cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
-  jpeg_start_compress(&cinfo, TRUE);
   const auto components = static_cast<unsigned>(picture.components);
-  Bytes row(picture.width * components);
   uint32_t noise = 12345;
-  while (cinfo.next_scanline < picture.height) {
-    const unsigned y = cinfo.next_scanline;
-    for (unsigned x = 0; x < picture.width; ++x) {
-      for (unsigned c = 0; c < components; ++c) {
-        noise = noise * 1103515245u + 12345u;
-        const unsigned value = (x * 255 / picture.width) * (c + 1) + y * 3 * (2 - c % 2) + ((noise >> 16) & 31);
-        row[x * components + c] = static_cast<unsigned char>(value);
-      }
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  Bytes bytes(out, out + size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
-  return bytes;
+  const std::string bytes = testing::EncodeJpeg(
+      picture.width, picture.height,
+      {.components = picture.components, .quality = 85, .progressive = picture.progressive, .fullChroma = picture.fullChroma},
+      [&](unsigned y, unsigned char* row) {
+        for (unsigned x = 0; x < picture.width; ++x) {
+          for (unsigned c = 0; c < components; ++c) {
+            noise = noise * 1103515245u + 12345u;
+            const unsigned value = (x * 255 / picture.width) * (c + 1) + y * 3 * (2 - c % 2) + ((noise >> 16) & 31);
+            row[x * components + c] = static_cast<unsigned char>(value);
+          }
+        }
+      });
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 uint32_t Field(const Bytes& b, std::size_t offset, int size) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -99,9 +98,8 @@ struct Line {
 };
 
 Line LineAt(const std::string& content, std::size_t begin) {
-  const void* lf = std::memchr(content.data() + begin, '\n', content.size() - begin);
-  if (!lf) return {begin, content.size(), content.size()};
-  const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - content.data());
+  const std::size_t at = content.find('\n', begin);
+  if (at == std::string::npos) return {begin, content.size(), content.size()};
   const std::size_t textEnd = at > begin && content[at - 1] == '\r' ? at - 1 : at;
   return {begin, textEnd, at + 1};
 }

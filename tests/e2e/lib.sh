@@ -127,6 +127,17 @@ wait_exit() {
   fail "the program did not end"
 }
 
+# end_game [WHAT] [HOW]: the game ends within 10 s with status 0 and nothing on
+# standard error; by a close request (SIGTERM, as the window's close button
+# sends) unless HOW says how the test already ended it ("the exit row"). WHAT
+# names the run in a failure.
+end_game() {
+  [ -n "${2:-}" ] || kill -TERM "$GAME_PID"
+  wait_exit 10
+  [ "$EXIT_STATUS" = 0 ] || fail "${1:+$1: }exit status $EXIT_STATUS after ${2:-a close request}"
+  no_messages || fail "${1:+$1: }unexpected messages on standard error"
+}
+
 # --- the picture on the screen ------------------------------------------------
 # The game draws a picture of PICTURE_W x PICTURE_H (640x480 or 800x600) and
 # scales it to the screen with its aspect kept, centred. Tests that change the

@@ -39,10 +39,7 @@ round() {  # W H DEPTH WINDOW_MANAGER [ENV=VALUE...]
     left=$(probe diff "$WORK/before.xwd" "$WORK/after.xwd")
     [ "$left" = 0 ] || fail "the other window left pixels behind ($left) with the game $what (${w}x$h, $wm)"
   done
-  kill -TERM "$GAME_PID"
-  wait_exit 10
-  [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS (${w}x$h, $wm)"
-  no_messages || fail "unexpected messages on standard error (${w}x$h, $wm)"
+  end_game "${w}x$h, $wm"
   end_round
 }
 

@@ -30,8 +30,5 @@ for c in "${cases[@]}"; do
   sleep 0.6
 done
 
-kill -TERM "$GAME_PID"
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
-no_messages || fail "unexpected messages on standard error"
+end_game
 echo PASS

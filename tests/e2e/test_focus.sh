@@ -48,8 +48,5 @@ for box in "10 10 40 40" "590 10 606 40"; do
     fail "a score changed while the game was away (box $box)"
 done
 
-kill -TERM "$GAME_PID"
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
-no_messages || fail "unexpected messages on standard error"
+end_game
 echo PASS

@@ -22,8 +22,7 @@ gl_loaded && fail "an OpenGL driver was loaded on an X server without DRI"
 click_picture 5 210
 sleep 0.5
 screenshot "$WORK/framebuffer.xwd"
-kill -TERM "$GAME_PID"
-wait_exit 10
+end_game "through the framebuffer"
 
 # (Under the sanitizers no leak check: Mesa unloads its driver before the check, leaks and all.)
 start_game SDL_RENDER_DRIVER=opengl ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -51,8 +50,5 @@ for i in $(seq 20); do
 done
 [ "$seen" -ge 3 ] || fail "the ball was seen flying in only $seen looks"
 
-kill -TERM "$GAME_PID"
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
-no_messages || fail "unexpected messages on standard error"
+end_game
 echo PASS

@@ -25,7 +25,5 @@ PY
 )
 [ "$loud" -gt 3000 ] || fail "no knock in the mix after the serve (peak $loud)"
 
-kill -TERM "$GAME_PID"
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
+end_game
 echo PASS

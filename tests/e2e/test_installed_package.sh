@@ -197,10 +197,7 @@ options_shot "$WORK/o.xwd" || fail "no options screen"
 click_picture 500 230   # the volume bar's end at 500
 options_shot "$WORK/o.xwd" || fail "no options screen after the volume click"
 [ "$(options_state "$WORK/o.xwd")" = "640 500 on" ] || fail "the options show '$(options_state "$WORK/o.xwd")' after the click"
-kill -TERM "$GAME_PID"
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after a close request"
-no_messages || fail "messages on standard error"
+end_game
 
 [ "$(stat -c '%u %a' "$CONFIG")" = "$PLAYER 700" ] || fail "$CONFIG: $(stat -c 'owner %u, mode %a' "$CONFIG" 2>&1)"
 [ "$(stat -c '%u %a' "$CACHE")" = "$PLAYER 700" ] || fail "$CACHE: $(stat -c 'owner %u, mode %a' "$CACHE" 2>&1)"
@@ -223,10 +220,7 @@ options_shot "$WORK/o.xwd" || fail "no options screen at the second start"
 hold Escape 0.2
 sleep 0.3
 match_shows "$CONFIG/wallpaper.jpg"
-kill -TERM "$GAME_PID"
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after the second close request"
-no_messages || fail "messages on standard error at the second start"
+end_game "the second start"
 [ "$(stat -c %s "$CACHE/wallpaper.bmp")" = $((54 + 640 * 3 * 480)) ] || fail "wallpaper.bmp is not the player's 640x480 picture"
 [ "$(beside_program)" = wallpaper.jpg ] || fail "beside the program or in its data folder: $(beside_program)"
 echo "ok: the second start reads the saved settings and shows the player's picture"

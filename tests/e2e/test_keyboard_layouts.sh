@@ -72,8 +72,5 @@ for c in "${cases[@]}"; do
   esac || fail "layout $layout, key $key: the paddles moved by $left and $right rows, not '$side $direction'"
 done
 
-kill -TERM "$GAME_PID"
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
-no_messages || fail "unexpected messages on standard error"
+end_game
 echo PASS

@@ -52,8 +52,7 @@ band_check "$WORK/back.xwd"
 
 # The exit row.
 click_at 5 250
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after the exit row"
+end_game "" "the exit row"
 [ -f "$GAME_DIR/Config.ini" ] || fail "Config.ini was not written by the exit row"
 grep -q 'v_right=450' "$GAME_DIR/Config.ini" || fail "Config.ini lacks the volume bar"
 [ ! -s "$WORK/stderr" ] || fail "unexpected messages on standard error"

@@ -51,8 +51,5 @@ for _ in $(seq 100); do
 done
 [ "$changed" = 1 ] || fail "the right score did not change while the left player stayed away"
 
-kill -TERM "$GAME_PID"
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
-no_messages || fail "unexpected messages on standard error"
+end_game
 echo PASS

@@ -80,8 +80,5 @@ expected=$'[options]\r\nresolution=1\r\nvolume=-3750\r\nv_right=400\r\n3d_sound=
 printf '%s' "$expected" | cmp -s - "$GAME_DIR/Config.ini" ||
   fail "Config.ini after Escape: $(od -c "$GAME_DIR/Config.ini" | head -n 5)"
 
-kill -TERM "$GAME_PID"
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
-no_messages || fail "unexpected messages on standard error"
+end_game
 echo PASS

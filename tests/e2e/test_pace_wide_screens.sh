@@ -26,10 +26,7 @@ pace_on() {
   # (A match far too fast shows the ball almost never.)
   [ "$pairs" -ge 3 ] || fail "$1x$2: the ball was not seen flying ($pairs pairs of looks)"
   awk -v r="$rate" 'BEGIN { exit !(r >= 40 && r <= 66) }' || fail "$1x$2: the match made $rate steps a second"
-  kill -TERM "$GAME_PID"
-  wait_exit 10
-  [ "$EXIT_STATUS" = 0 ] || fail "$1x$2: exit status $EXIT_STATUS"
-  no_messages || fail "$1x$2: unexpected messages on standard error"
+  end_game "$1x$2"
   kill "$XVFB_PID"
   wait "$XVFB_PID" 2>/dev/null || true
   XVFB_PID=""

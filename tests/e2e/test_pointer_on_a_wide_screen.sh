@@ -76,8 +76,5 @@ for step in "${steps[@]}"; do
   pointer_at $on
 done
 
-kill -TERM "$GAME_PID"
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
-no_messages || fail "unexpected messages on standard error"
+end_game
 echo PASS

@@ -47,10 +47,7 @@ round() {
   local left
   left=$(probe diff "$WORK/moved.xwd" "$WORK/whole.xwd")
   [ "$left" = 0 ] || fail "the screen was not the whole picture ($left; $name)"
-  kill -TERM "$GAME_PID"
-  wait_exit 10
-  [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS ($name)"
-  no_messages || fail "unexpected messages on standard error ($name)"
+  end_game "$name"
   end_round
 }
 

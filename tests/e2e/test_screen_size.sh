@@ -37,10 +37,7 @@ for wm in none openbox; do
     differ=$(probe diff "$WORK/refitted.xwd" "$WORK/fresh.xwd")
     [ "$differ" = 0 ] || fail "at $size the re-fitted screen is not a fresh start's ($differ; $wm)"
   done
-  kill -TERM "$GAME_PID"
-  wait_exit 10
-  [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS ($wm)"
-  no_messages || fail "unexpected messages on standard error ($wm)"
+  end_game "$wm"
   end_round
 done
 echo PASS

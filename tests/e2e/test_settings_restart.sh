@@ -35,12 +35,9 @@ for run in "${runs[@]}"; do
   [ "$(cat "$GAME_DIR/Config.ini" 2>/dev/null || true)" = "$before" ] || fail "run '$run': Config.ini written before closing"
 
   case $close in
-    "exit row") click_picture 5 290; click_picture 5 250 ;;   # back, then the exit row
-    "close request") kill -TERM "$GAME_PID" ;;
+    "exit row") click_picture 5 290; click_picture 5 250; end_game "run '$run'" "the exit row" ;;  # back, then the exit row
+    "close request") end_game "run '$run'" ;;
   esac
-  wait_exit 10
-  [ "$EXIT_STATUS" = 0 ] || fail "run '$run': exit status $EXIT_STATUS after the $close"
-  no_messages || fail "run '$run': unexpected messages on standard error"
   read -r resolution volume v_right sound3d <<<"$written"
   expected=$(printf '[options]\r\nresolution=%s\r\nvolume=%s\r\nv_right=%s\r\n3d_sound=%s\r\n_' \
     "$resolution" "$volume" "$v_right" "$sound3d")

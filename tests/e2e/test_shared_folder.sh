@@ -39,10 +39,7 @@ for kind in "group 2775" "sticky 1777"; do
     [ -f "$GAME_DIR/Config.ini" ] && printf '[options]\r\nv_right=900\r\n' >"$GAME_DIR/Config.ini"
     start_game setpriv --reuid="$player" --regid="$PLAYERS" --groups="$PLAYERS" sh -c 'umask 002; exec "$0"'
     wait_for_window
-    kill -TERM "$GAME_PID"
-    wait_exit 10
-    [ "$EXIT_STATUS" = 0 ] || fail "$name folder, turn $turn (user $player): exit status $EXIT_STATUS"
-    no_messages || fail "$name folder, turn $turn (user $player): messages on standard error"
+    end_game "$name folder, turn $turn (user $player)"
     [ "$(ini_value "$GAME_DIR/Config.ini" v_right)" = 450 ] || fail "$name folder, turn $turn: the settings were not saved"
     owner=$(stat -c '%u:%g %a' "$GAME_DIR/Config.ini")
     [ "$owner" = "$ANN:$PLAYERS 664" ] || fail "$name folder, turn $turn: Config.ini is $owner"

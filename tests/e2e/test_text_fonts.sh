@@ -37,10 +37,7 @@ for s in "${setups[@]}"; do
   click_at 5 210   # row 2: two players
   sleep 0.5
   screenshot "$WORK/$name.xwd"
-  kill -TERM "$GAME_PID"
-  wait_exit 10
-  [ "$EXIT_STATUS" = 0 ] || fail "$name: exit status $EXIT_STATUS"
-  ! grep -q 'no font' "$WORK/stderr" || fail "$name: $(cat "$WORK/stderr")"
+  end_game "$name"
   for box in "${left_score[*]}" "${right_score[*]}"; do
     [ "$(probe count "$WORK/$name.xwd" 0xFFFF $box)" -gt 20 ] || fail "$name: no score drawn in white at ($box)"
   done

@@ -96,8 +96,5 @@ hold space 0.1
 ball_flight 40 || fail "no ball seen flying after the left player's serve"
 [ "$bx" -gt "$ax" ] && [ "$ax" -gt 27 ] || fail "the ball did not leave the left paddle towards the right ($ax -> $bx)"
 
-kill -TERM "$GAME_PID"
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
-no_messages || fail "unexpected messages on standard error"
+end_game
 echo PASS

@@ -45,9 +45,6 @@ echo "weston: $rate steps a second ($pairs pairs of looks)"
 [ "$pairs" -ge 3 ] || fail "the ball was not seen flying on weston's screen ($pairs pairs of looks)"
 awk -v r="$rate" 'BEGIN { exit !(r >= 40 && r <= 66) }' || fail "the match made $rate steps a second under weston"
 
-kill -TERM "$GAME_PID"
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
 # Nothing of the libraries' own on standard error (libdecor says so when it has no plugin).
-no_messages || fail "lines on standard error"
+end_game
 echo PASS

@@ -14,9 +14,7 @@ screenshot "$WORK/menu.xwd"
 plain=$(pixels "$WORK/menu.xwd" count 0x00C8)
 [ "$plain" -gt 150000 ] || fail "only $plain pixels of the field colour on the screen"
 
-kill -TERM "$GAME_PID"
-wait_exit 10
-[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after a close request"
+end_game
 [ -f "$GAME_DIR/Config.ini" ] || fail "Config.ini was not written on close"
 grep -q 'resolution=0' "$GAME_DIR/Config.ini" || fail "Config.ini lacks the resolution"
 [ ! -s "$WORK/stderr" ] || fail "unexpected messages on standard error"

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/base/errors.h"
+#include "platform/files/save_steps.h"
 
 namespace brastelon::testing {
 
@@ -90,6 +91,41 @@ ChildOutcome RunInChild(const std::function<std::string()>& body, unsigned guard
   outcome.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   outcome.timedOut = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
   return outcome;
+}
+
+namespace {
+
+unsigned stepsLeft = 0;  // in a child of StopAtEveryStep: the steps its save may still make
+
+void CountStep() {
+  if (--stepsLeft == 0) ::_exit(0);  // as a kill would: no destructor runs, the locks go
+}
+
+}  // namespace
+
+StoppedSaves StopAtEveryStep(const std::function<void()>& prepare, const std::function<void()>& save,
+                             const std::function<bool(unsigned step, bool finished)>& check,
+                             const std::optional<ChildUser>& user) {
+  constexpr unsigned kGuardSeconds = 120, kMostSteps = 10000;
+  for (unsigned step = 1; step <= kMostSteps; ++step) {
+    prepare();
+    const ChildOutcome outcome = RunInChild(
+        [&] {
+          stepsLeft = step;
+          files_detail::afterSaveStep = CountStep;
+          save();
+          files_detail::afterSaveStep = nullptr;
+          return std::string("finished");
+        },
+        kGuardSeconds, user);
+    if (!outcome.finished || (!outcome.said.empty() && outcome.said != "finished")) {
+      return {step, "the save stopped after step " + std::to_string(step) + " failed: " + outcome.said};
+    }
+    const bool finished = outcome.said == "finished";
+    if (!check(step, finished)) return {step, "the check after step " + std::to_string(step) + " failed"};
+    if (finished) return {step - 1, ""};
+  }
+  return {kMostSteps, "a save of more than " + std::to_string(kMostSteps) + " steps"};
 }
 
 }  // namespace brastelon::testing

@@ -42,4 +42,17 @@ struct ChildOutcome {
 ChildOutcome RunInChild(const std::function<std::string()>& body, unsigned guardSeconds,
                         const std::optional<ChildUser>& user = std::nullopt);
 
+// Stops a save at every moment a kill could: for each step k = 1, 2, ... of the changes a save
+// makes on the disk (see platform/save_steps.h), `prepare` sets the files up, `save` runs in a
+// child process (as `user` when given) that ends right after its k-th step as if killed, and
+// `check(k, finished)` judges what it left, false to stop there; `finished` is true for the run
+// in which the save had fewer than k steps and ran to its end, the last one.
+struct StoppedSaves {
+  unsigned steps = 0;   // the steps of a whole save
+  std::string failure;  // "" when every run went through and every check passed
+};
+StoppedSaves StopAtEveryStep(const std::function<void()>& prepare, const std::function<void()>& save,
+                             const std::function<bool(unsigned step, bool finished)>& check,
+                             const std::optional<ChildUser>& user = std::nullopt);
+
 }  // namespace brastelon::testing

@@ -8,7 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include <jpeglib.h>
+#include "support/jpeg_writer.h"
+
 
 namespace brastelon::testing {
 
@@ -25,34 +26,16 @@ TempFolder::~TempFolder() {
 
 void WriteJpeg(const std::string& path, int width, int height, const std::function<Rgb(int, int)>& colour,
                int quality) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f);
-  c.image_width = JDIMENSION(width);
-  c.image_height = JDIMENSION(height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, quality, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<JSAMPLE> row(std::size_t(width) * 3);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Rgb p = colour(x, y);
-      row[std::size_t(x) * 3] = p.r;
-      row[std::size_t(x) * 3 + 1] = p.g;
-      row[std::size_t(x) * 3 + 2] = p.b;
-    }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::fclose(f);
+  const bool written = WriteJpegFile(path, unsigned(width), unsigned(height), {.quality = quality},
+                                     [&](unsigned y, unsigned char* row) {
+                                       for (int x = 0; x < width; ++x) {
+                                         const Rgb p = colour(x, int(y));
+                                         row[std::size_t(x) * 3] = p.r;
+                                         row[std::size_t(x) * 3 + 1] = p.g;
+                                         row[std::size_t(x) * 3 + 2] = p.b;
+                                       }
+                                     });
+  if (!written) throw std::runtime_error("cannot write " + path);
 }
 
 std::string ReadFile(const std::string& path) {

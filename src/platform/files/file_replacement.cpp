@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/files/file_opening.h"
+#include "platform/files/save_steps.h"
 #include "platform/files/temporary_files.h"
 #include "platform/base/errors.h"
 
@@ -21,10 +22,12 @@ namespace brastelon {
 
 namespace {
 
+using files_detail::SaveStep;
+
 bool WriteAllAt(int fd, uint64_t offset, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   while (size > 0) {
-    const ssize_t n = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+    const ssize_t n = SaveStep(::pwrite(fd, bytes, size, static_cast<off_t>(offset)));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -49,28 +52,20 @@ bool Reserve(int fd, uint64_t size, bool keepSize) {
   if (size == 0) return true;
   int result;
   do {
-    result = ::fallocate(fd, keepSize ? FALLOC_FL_KEEP_SIZE : 0, 0, static_cast<off_t>(size));
+    result = SaveStep(::fallocate(fd, keepSize ? FALLOC_FL_KEEP_SIZE : 0, 0, static_cast<off_t>(size)));
   } while (result != 0 && errno == EINTR);
   return result == 0 || !IsNoRoom(errno);
 }
 
-// Copies the first `size` bytes of `from` over the same bytes of `to`.
-bool CopyOver(int from, int to, uint64_t size) {
-  loff_t in = 0, out = 0;
-  while (static_cast<uint64_t>(in) < size) {
-    const ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(size - static_cast<uint64_t>(in)), 0);
-    if (n > 0) continue;
+// Reads the first `size` bytes of `from` into `content`.
+bool ReadAll(int from, uint64_t size, std::string& content) {
+  content.resize(static_cast<std::size_t>(size));
+  uint64_t at = 0;
+  while (at < size) {
+    const ssize_t n = ::pread(from, content.data() + at, static_cast<std::size_t>(size - at), static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
-    return false;
-  }
-  std::vector<unsigned char> buffer(1 << 20);
-  while (static_cast<uint64_t>(in) < size) {
-    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), size - static_cast<uint64_t>(in)));
-    const ssize_t n = ::pread(from, buffer.data(), want, in);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || !WriteAllAt(to, static_cast<uint64_t>(in), buffer.data(), static_cast<std::size_t>(n))) return false;
-    in += n;
+    if (n <= 0) return false;
+    at += static_cast<uint64_t>(n);
   }
   return true;
 }
@@ -245,30 +240,28 @@ bool FileReplacement::Write(uint64_t offset, const void* data, std::size_t size)
   return !failed_;
 }
 
-// The new content goes over the old file (from memory, padded with blank lines to the old length
-// in the same write, or already copied there from the staging file), the rest of the old content
-// is blanked, then cut off.
+// The new content goes over the old file in one write, padded with blank lines to the old
+// length, so that a save stopped at any moment leaves the old settings or the new ones whole
+// (what follows them is blank); then the file is flushed, cut to the new length and flushed again.
+// Only an old file longer than the new one by more than a piece (far more than any settings
+// file) is blanked in further writes.
 FileReplaceResult FileReplacement::FinishInPlace() {
   const bool synced = kind_ == FileKind::kKept;
-  constexpr uint64_t kBlankPiece = 1 << 16;
-  uint64_t blankFrom = size_;
-  if (temp_ < 0) {
-    const uint64_t first = std::min<uint64_t>(oldSize_, uint64_t(staged_.size()) + kBlankPiece);
-    if (first > staged_.size()) staged_.resize(static_cast<std::size_t>(first), '\n');
-    if (!WriteAllAt(old_, 0, staged_.data(), staged_.size())) return Fail(FileReplaceResult::kWriteFailed);
-    blankFrom = std::max<uint64_t>(blankFrom, staged_.size());
-  }
-  if (oldSize_ > blankFrom) {
-    const std::string blank(static_cast<std::size_t>(std::min<uint64_t>(oldSize_ - blankFrom, kBlankPiece)), '\n');
-    for (uint64_t at = blankFrom; at < oldSize_; at += blank.size()) {
+  constexpr uint64_t kBlankPiece = 1 << 24;
+  const uint64_t first = std::min<uint64_t>(oldSize_, uint64_t(staged_.size()) + kBlankPiece);
+  if (first > staged_.size()) staged_.resize(static_cast<std::size_t>(first), '\n');
+  if (!WriteAllAt(old_, 0, staged_.data(), staged_.size())) return Fail(FileReplaceResult::kWriteFailed);
+  if (oldSize_ > staged_.size()) {
+    const std::string blank(static_cast<std::size_t>(std::min<uint64_t>(oldSize_ - staged_.size(), kBlankPiece)), '\n');
+    for (uint64_t at = staged_.size(); at < oldSize_; at += blank.size()) {
       const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(blank.size(), oldSize_ - at));
       if (!WriteAllAt(old_, at, blank.data(), n)) return Fail(FileReplaceResult::kWriteFailed);
     }
   }
-  if (synced && ::fsync(old_) != 0) return Fail(FileReplaceResult::kWriteFailed);
+  if (synced && SaveStep(::fsync(old_)) != 0) return Fail(FileReplaceResult::kWriteFailed);
   if (oldSize_ > size_) {
-    if (::ftruncate(old_, static_cast<off_t>(size_)) != 0) return Fail(FileReplaceResult::kWriteFailed);
-    if (synced && ::fsync(old_) != 0) return Fail(FileReplaceResult::kWriteFailed);
+    if (SaveStep(::ftruncate(old_, static_cast<off_t>(size_))) != 0) return Fail(FileReplaceResult::kWriteFailed);
+    if (synced && SaveStep(::fsync(old_)) != 0) return Fail(FileReplaceResult::kWriteFailed);
   }
   return FileReplaceResult::kDone;
 }
@@ -280,21 +273,22 @@ FileReplaceResult FileReplacement::Commit() {
   if (temp_ < 0) {
     result = FinishInPlace();
   } else {
-    if (synced && ::fsync(temp_) != 0) return Fail(FileReplaceResult::kWriteFailed);
-    if (!inPlace_ && ::renameat(folder_, tempName_.c_str(), folder_, name_.c_str()) == 0) {
+    if (synced && SaveStep(::fsync(temp_)) != 0) return Fail(FileReplaceResult::kWriteFailed);
+    if (!inPlace_ && SaveStep(::renameat(folder_, tempName_.c_str(), folder_, name_.c_str())) == 0) {
       ::close(temp_);  // gives up the lock; the file has its proper name now
       temp_ = -1;
       if (synced) {
         const int sync = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (sync >= 0) {
-          ::fsync(sync);  // makes the rename itself durable; the new file is whole whatever happens here
+          SaveStep(::fsync(sync));  // makes the rename itself durable; the new file is whole whatever happens here
           ::close(sync);
         }
       }
     } else if (old_ >= 0 && (inPlace_ || errno == EPERM || errno == EACCES || errno == EBUSY)) {
-      // The old file keeps its place and owner (a sticky folder refuses the rename too).
-      result = Reserve(old_, size_, true) && CopyOver(temp_, old_, size_) ? FinishInPlace()
-                                                                          : Fail(FileReplaceResult::kWriteFailed);
+      // The old file keeps its place and owner (a sticky folder refuses the rename too); the
+      // content whole in the staging file goes over it as the content kept in memory would.
+      result = Reserve(old_, size_, true) && ReadAll(temp_, size_, staged_) ? FinishInPlace()
+                                                                            : Fail(FileReplaceResult::kWriteFailed);
     } else {
       result = Fail(FileReplaceResult::kCannotCreate);
     }

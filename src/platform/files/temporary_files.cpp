@@ -16,6 +16,7 @@
 
 #include "platform/files/file_opening.h"
 #include "platform/files/files.h"
+#include "platform/files/save_steps.h"
 
 namespace brastelon {
 
@@ -46,7 +47,7 @@ constexpr const char* kTemporarySuffix = ".tmp";
 int CreateTemporary(int folder, const std::string& name, mode_t mode, std::string& tempName) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempName = TemporaryName(name);
-    const int fd = ::openat(folder, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = files_detail::SaveStep(::openat(folder, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return -1;

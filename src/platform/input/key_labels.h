@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -32,7 +33,7 @@ class LetterKeys {
   static bool LetterOrDigit(uint32_t vk) { return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'); }
 
  private:
-  std::vector<int> places_[36];  // 'A'..'Z', then '0'..'9'
+  std::array<std::vector<int>, 36> places_;  // 'A'..'Z', then '0'..'9'
 };
 
 }  // namespace brastelon

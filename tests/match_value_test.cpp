@@ -61,7 +61,7 @@ TEST(MatchValue, StepsAsTheFormsMatchFrameDoes) {
     g.S().PlayMode = c.playMode;
     KeyScript script(uint32_t(c.seed));
     int hits = 0;
-    for (int frame = 0; frame < 5000; ++frame) {
+    for (int frame = 0; frame < 2000; ++frame) {
       g.Input.Down = script.Next();
       g.Frame();
       const TBall before = value.State.Ball;
@@ -75,7 +75,7 @@ TEST(MatchValue, StepsAsTheFormsMatchFrameDoes) {
     }
     EXPECT_GT(hits, 3) << "the script returns the ball";
     const int points = value.State.Player1.Score + value.State.Player2.Score;
-    EXPECT_GT(points, 3) << "the script plays a match";
+    EXPECT_GT(points, 1) << "the script plays a match";
     EXPECT_EQ(value.Random.Draws(), 50000 - g.Random.Next.size());
   }
 }

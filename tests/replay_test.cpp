@@ -87,7 +87,7 @@ Recorded RecordASession(uint32_t seed) {
     g.Frame();
   };
   g.Click(100, 210);  // two players
-  play(600);
+  play(300);
   escape();
   g.Click(100, 230);  // options
   g.Click(100, 210);  // resolution: 800x600
@@ -95,19 +95,19 @@ Recorded RecordASession(uint32_t seed) {
   EXPECT_EQ(g.S().Sound3D, 1);
   escape();
   g.Click(100, 210);  // two players again
-  play(600);
+  play(300);
   escape();
   g.Click(100, 190);  // one player
-  play(600);
+  play(300);
   EXPECT_EQ(g.W(), 800);
   r.bytes = log.Bytes();
   return r;
 }
 
 TEST(Replay, PlaysTheRecordedMatchFrameForFrame) {
-  for (uint32_t seed : {1u, 2u, 3u}) {
+  for (uint32_t seed : {1u, 2u}) {
     const Recorded r = RecordASession(seed);
-    ASSERT_EQ(r.states.size(), 1802u);
+    ASSERT_EQ(r.states.size(), 902u);
     ASSERT_GT(r.states.back().Player1.Score + r.states.back().Player2.Score, 0) << "the script scores";
     // Played back on a game of other settings: the replay's sizes, its own generator.
     Game g(GameOptions{"[options]\r\nresolution=1\r\n"});

@@ -58,8 +58,16 @@ struct Recorded {
   std::vector<MatchState> states;  // after each match frame
 };
 
+// The game's generator seeded from a count, not the clock: the same session at every run (with the
+// clock's seeds a script could go a whole session without a point).
+struct CountedRandom : LoggedRandom {
+  explicit CountedRandom(uint64_t first) : next(first) {}
+  void Randomize() override { Seed(next++); }
+  uint64_t next;
+};
+
 Recorded RecordASession(uint32_t seed) {
-  LoggedRandom random;
+  CountedRandom random(seed * 1000);
   GameOptions o{"[options]\r\n3d_sound=0\r\n"};
   o.random = &random;
   Game g(std::move(o));

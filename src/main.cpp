@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     transport = line.Host ? HostOnPort(*line.Host, kLargestMessage, error)
                           : JoinAt(line.Join->Host, line.Join->Port, kLargestMessage, error);
     if (!transport) {
-      std::fprintf(stderr, "Brastelon: %s\n", error.c_str());
+      std::fprintf(stderr, "Brastelon: %s\n", ErrorDialogText(error).c_str());
       return 1;
     }
     net.Host = bool(line.Host);
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     std::string error;
     replay = LoadReplay(line.Replay, BRASTELON_VERSION, error);
     if (!replay) {
-      std::fprintf(stderr, "Brastelon: %s\n", error.c_str());
+      std::fprintf(stderr, "Brastelon: %s\n", ErrorDialogText(error).c_str());
       return 1;
     }
   }
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
   if (log) {
     const std::string error = SaveReplay(line.Record, *log);
     if (!error.empty()) {
-      std::fprintf(stderr, "Brastelon: %s\n", error.c_str());
+      std::fprintf(stderr, "Brastelon: %s\n", ErrorDialogText(error).c_str());
       ended = false;
     }
   }

@@ -40,6 +40,13 @@ refused --join 127.0.0.1:5000 K7 -- "the match code of --join is the six digits 
   fail "a refused line left files: $(ls -A "$GAME_DIR")"
 echo "ok: lines not understood end with status 2 and the usage"
 
+# A replay that cannot be played ends like a failed start, its line ending as every message does.
+run --replay "$WORK/no such recording"
+[ "$STATUS" = 1 ] || fail "brastelon --replay of a missing file: exit status $STATUS, not 1"
+[ "$ERR" = "Brastelon: The replay $WORK/no such recording cannot be played: there is no such file." ] ||
+  fail "brastelon --replay of a missing file said: $ERR"
+echo "ok: a replay that cannot be played says why and ends with status 1"
+
 run --window --help
 [ "$STATUS" = 0 ] && [ -z "$ERR" ] || fail "brastelon --window --help: status $STATUS, stderr $ERR"
 for text in "$usage_first" --replay "The files of this copy:" "$GAME_DIR/Config.ini"; do

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/drawing/missed_parts.h"
 #include "platform/drawing/picture_scaler.h"
 #include "platform/video/sdl_framebuffer.h"
 #include "platform/video/sdl_window.h"
@@ -324,6 +325,44 @@ TEST(PictureScaler, WindowPointsMapToThePictureAsSdlMapsThem) {
     SDL_DestroyWindow(window);
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A Wayland buffer shown again gets what it missed from the one shown last,
+// but not where the frame about to go up draws anyway: a pixel is copied
+// where some missed part holds it and no part drawn anew does, nowhere else.
+TEST(MissedParts, CopiedWhereNothingIsDrawnAnew) {
+  struct Case {
+    const char* name;
+    std::vector<TRect> missed, drawnAnew;
+  };
+  const std::vector<Case> cases = {
+      {"nothing missed", {}, {{0, 0, 12, 10}}},
+      {"nothing drawn anew", {{1, 1, 5, 4}, {7, 2, 12, 9}}, {}},
+      {"a sprite moved by two pixels", {{2, 2, 7, 7}}, {{4, 3, 9, 8}}},
+      {"drawn anew covers it whole", {{3, 3, 6, 6}}, {{0, 0, 12, 10}}},
+      {"missed parts overlapping", {{0, 0, 6, 6}, {3, 3, 9, 9}, {4, 1, 5, 8}}, {{5, 0, 6, 10}}},
+      {"drawn anew splits a row in three", {{0, 4, 12, 6}}, {{2, 0, 4, 10}, {6, 5, 8, 10}, {7, 0, 9, 3}}},
+      {"gaps of one pixel between parts drawn anew", {{0, 0, 6, 3}}, {{1, 0, 3, 3}, {4, 1, 5, 2}}},
+      {"touching and empty parts", {{0, 0, 4, 2}, {4, 0, 8, 2}, {5, 5, 5, 9}}, {{3, 1, 5, 2}, {9, 9, 9, 9}}},
+  };
+  constexpr int W = 12, H = 10, pitch = W * 4 + 8;  // rows with room beyond them
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> from(size_t(pitch) * H), to(size_t(pitch) * H, 0);
+    for (size_t i = 0; i < from.size(); ++i) from[i] = uint8_t(1 + i % 251);
+    CopyMissedParts(to.data(), from.data(), pitch, 4, c.missed, c.drawnAnew);
+    auto inside = [](const std::vector<TRect>& rects, int x, int y) {
+      return std::any_of(rects.begin(), rects.end(),
+                         [&](const TRect& r) { return r.Left <= x && x < r.Right && r.Top <= y && y < r.Bottom; });
+    };
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < pitch / 4; ++x) {
+        const bool copied = x < W && inside(c.missed, x, y) && !inside(c.drawnAnew, x, y);
+        const size_t at = size_t(y) * pitch + size_t(x) * 4;
+        for (int b = 0; b < 4; ++b)
+          ASSERT_EQ(to[at + b], copied ? from[at + b] : 0) << "pixel " << x << "," << y;
+      }
+  }
 }
 
 }  // namespace

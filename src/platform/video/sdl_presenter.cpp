@@ -114,7 +114,7 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture, bool paced) {
   // the shown picture, and finding the changes puts them there.
   const bool asItIs = scaler_.AsItIs();
   shown_.KeepIn(asItIs ? reinterpret_cast<uint16_t*>(pixels) : nullptr, framebuffer->pitch / 2);
-  ScaleChanges(picture, pixels, framebuffer->pitch);
+  ScaleChanges(picture, FindChanges(picture), pixels, framebuffer->pitch);
   if (SDL_MUSTLOCK(framebuffer)) SDL_UnlockSurface(framebuffer);
   if (paced) pacer_.BeforePresent();
   if (shown_.Whole())
@@ -124,16 +124,22 @@ void SdlPresenter::PresentIntoFramebuffer(const Surface& picture, bool paced) {
   if (paced) pacer_.AfterPresent();
 }
 
-void SdlPresenter::ScaleChanges(const Surface& picture, uint8_t* pixels, int pitch) {
+const std::vector<TRect>& SdlPresenter::FindChanges(const Surface& picture) {
   const std::vector<TRect>& changes = shown_.Show(picture);
-  if (shown_.Whole())
-    for (const TRect& bar : scaler_.Bars()) scaler_.Clear(pixels, pitch, bar);
   rects_.clear();
   for (const TRect& r : changes) {
-    if (!scaler_.AsItIs()) scaler_.Scale(picture.Row(0), picture.PitchBytes() / 2, r, pixels, pitch);
     const TRect w = scaler_.WindowRect(r);
     if (w.Left < w.Right && w.Top < w.Bottom) rects_.push_back({w.Left, w.Top, w.Right - w.Left, w.Bottom - w.Top});
   }
+  return changes;
+}
+
+void SdlPresenter::ScaleChanges(const Surface& picture, const std::vector<TRect>& changes, uint8_t* pixels,
+                                int pitch) {
+  if (shown_.Whole())
+    for (const TRect& bar : scaler_.Bars()) scaler_.Clear(pixels, pitch, bar);
+  if (!scaler_.AsItIs())
+    for (const TRect& r : changes) scaler_.Scale(picture.Row(0), picture.PitchBytes() / 2, r, pixels, pitch);
 }
 
 // The changed parts scaled into a buffer of the game's own, which the
@@ -152,13 +158,18 @@ void SdlPresenter::PresentOnWayland(const Surface& picture, bool paced) {
     pixelsPerPoint_ = points > 0 ? double(pixelsW) / points : 1;
     shown_.ShowWholeNext();
   }
-  int pitch = 0;
-  uint8_t* pixels = wayland_->Take(pitch);
-  if (!pixels) return;
   shown_.KeepIn(nullptr, 0);
-  ScaleChanges(picture, pixels, pitch);
+  const std::vector<TRect>& changes = FindChanges(picture);
   damage_.clear();
   for (const SDL_Rect& r : rects_) damage_.push_back({r.x, r.y, r.x + r.w, r.y + r.h});
+  // What the buffer missed is copied into it but for the parts drawn now.
+  int pitch = 0;
+  uint8_t* pixels = wayland_->Take(pitch, damage_);
+  if (!pixels) {  // these changes not shown: the next frame shows all
+    shown_.ShowWholeNext();
+    return;
+  }
+  ScaleChanges(picture, changes, pixels, pitch);
   if (paced) pacer_.BeforePresent();
   wayland_->Commit(damage_);
   if (paced) pacer_.AfterPresent();

@@ -78,9 +78,12 @@ class SdlPresenter final : public Presenter {
   void PointerStayed();
   void PresentIntoFramebuffer(const Surface& picture, bool paced);
   void PresentOnWayland(const Surface& picture, bool paced);
-  // Scales the changed parts of the picture into pixels the scaler is set for
-  // (the bars too when the whole picture goes), their window rectangles into rects_.
-  void ScaleChanges(const Surface& picture, uint8_t* pixels, int pitch);
+  // The parts of the picture changed since the last one shown, their window
+  // rectangles into rects_.
+  const std::vector<TRect>& FindChanges(const Surface& picture);
+  // Scales those parts into pixels the scaler is set for (the bars too when
+  // the whole picture goes).
+  void ScaleChanges(const Surface& picture, const std::vector<TRect>& changes, uint8_t* pixels, int pitch);
   void PresentWithRenderer(const Surface& picture, bool paced);
   void Upload(const Surface& picture, const TRect& rect);
   void ShowAgain();

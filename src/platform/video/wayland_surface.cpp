@@ -14,6 +14,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/drawing/missed_parts.h"
 #include "platform/video/sdl_framebuffer.h"
 
 namespace brastelon {
@@ -262,7 +263,7 @@ bool WaylandSurface::Fit(int width, int height, int scale) {
   return true;
 }
 
-uint8_t* WaylandSurface::Take(int& pitch) {
+uint8_t* WaylandSurface::Take(int& pitch, const std::vector<TRect>& drawnAnew) {
   if (!taken_) {
     // Of the released buffers, the one that missed the least (the one shown
     // before the last, as a rule): the fewest pixels to copy.
@@ -279,12 +280,7 @@ uint8_t* WaylandSurface::Take(int& pitch) {
     };
     if (!WaitFor([&] { return free() != nullptr; }, 1.0)) return nullptr;
     taken_ = free();
-    if (front_)
-      for (const TRect& r : taken_->missed)
-        for (int y = r.Top; y < r.Bottom; ++y)
-          std::memcpy(taken_->pixels + size_t(y) * size_t(taken_->pitch) + size_t(r.Left) * 4,
-                      front_->pixels + size_t(y) * size_t(front_->pitch) + size_t(r.Left) * 4,
-                      size_t(r.Right - r.Left) * 4);
+    if (front_) CopyMissedParts(taken_->pixels, front_->pixels, taken_->pitch, 4, taken_->missed, drawnAnew);
     taken_->missed.clear();
   }
   pitch = taken_->pitch;

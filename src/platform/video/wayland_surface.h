@@ -41,9 +41,10 @@ class WaylandSurface {
   int Width() const { return width_; }
   int Height() const { return height_; }
 
-  // A buffer to draw into, holding the last shown picture, with its pitch in
-  // bytes; null when the compositor has released none within a second.
-  uint8_t* Take(int& pitch);
+  // A buffer to draw into, holding the last shown picture (except within
+  // `drawnAnew`, which the caller is about to draw), with its pitch in bytes;
+  // null when the compositor has released none within a second.
+  uint8_t* Take(int& pitch, const std::vector<TRect>& drawnAnew);
   // Shows the taken buffer, these of its rectangles changed. Waits for the
   // last commit's frame first (at most a tenth of a second: a surface out
   // of sight gets no frames). Without changes nothing is attached, the

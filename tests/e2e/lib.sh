@@ -104,7 +104,8 @@ first_frame_shown() {
 
 # start_weston W H [--timeline] [ARGS...]: a Wayland compositor on the X screen (weston
 # with its X11 backend, its own software renderer and the kiosk shell: every window full
-# screen, nothing else on its screen), its window of W x H at the X screen's top left.
+# screen, nothing else on its screen; WESTON_SHELL=desktop-shell.so gives its desktop,
+# where windows are windows), its window of W x H at the X screen's top left.
 # Its socket is WAYLAND_SOCKET in XDG_RUNTIME_DIR. With --timeline, WESTON_TIMELINE
 # gets a line for each repaint of its screen (core_repaint_begin ... with its monotonic
 # time) and each surface's damage it takes (which costs weston a little each frame).
@@ -120,7 +121,7 @@ start_weston() {
   mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
   WAYLAND_SOCKET=brastelon-e2e
   rm -f "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET"
-  weston --backend=x11-backend.so --use-pixman --shell=kiosk-shell.so --socket="$WAYLAND_SOCKET" --width="$w" \
+  weston --backend=x11-backend.so --use-pixman --shell="${WESTON_SHELL:-kiosk-shell.so}" --socket="$WAYLAND_SOCKET" --width="$w" \
     --height="$h" --idle-time=0 "${timeline[@]}" "$@" >"$WORK/weston.log" 2>&1 &
   WESTON_PID=$!
   track_pid "$WESTON_PID"

@@ -66,6 +66,10 @@ struct SdlPlatform::Impl {
 SdlPlatform::SdlPlatform() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // On Wayland a warp of the pointer, which SDL itself makes when the window
+  // goes to the whole screen or back, would lock the hidden pointer in the
+  // window and give only its moves: clicks landed in the window's corner.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
   SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);  // SIGTERM and SIGINT become close requests here
   TreatHangupAsCloseRequest();
   impl_ = std::make_unique<Impl>();

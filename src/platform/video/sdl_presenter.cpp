@@ -171,7 +171,7 @@ void SdlPresenter::PresentOnWayland(const Surface& picture, bool paced) {
   }
   ScaleChanges(picture, changes, pixels, pitch);
   if (paced) pacer_.BeforePresent();
-  wayland_->Commit(damage_);
+  wayland_->Commit(damage_, inAWindow_);
   if (paced) pacer_.AfterPresent();
 }
 

@@ -287,7 +287,7 @@ uint8_t* WaylandSurface::Take(int& pitch, const std::vector<TRect>& drawnAnew) {
   return taken_->pixels;
 }
 
-void WaylandSurface::Commit(const std::vector<TRect>& changed) {
+void WaylandSurface::Commit(const std::vector<TRect>& changed, bool decorated) {
   Connection& c = *c_;
   if (c.failed) return;
   // A frame not shown within the wait is given up: its callback goes with it.
@@ -311,6 +311,12 @@ void WaylandSurface::Commit(const std::vector<TRect>& changed) {
     taken_ = nullptr;
   }
   wl_surface_commit(c.surface);
+  // The window's own surface too, with nothing new of its own: what the
+  // window's decorations (its subsurfaces, synchronised with it, which the
+  // decoration library draws: a title bar, a frame whose inside lets clicks
+  // through to the window) changed meanwhile takes effect only with it.
+  // Beneath our opaque picture it costs the compositor no drawing.
+  if (decorated) wl_surface_commit(c.window);
   if (wl_display_flush(c.display) < 0 && errno != EAGAIN) c.failed = true;
 }
 

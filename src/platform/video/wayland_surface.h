@@ -48,8 +48,10 @@ class WaylandSurface {
   // Shows the taken buffer, these of its rectangles changed. Waits for the
   // last commit's frame first (at most a tenth of a second: a surface out
   // of sight gets no frames). Without changes nothing is attached, the
-  // commit only asks for the next frame.
-  void Commit(const std::vector<TRect>& changed);
+  // commit only asks for the next frame. A window that may have decorations
+  // (not on the whole screen) gets its own surface committed too, so that
+  // what they changed shows and takes effect.
+  void Commit(const std::vector<TRect>& changed, bool decorated);
 
   struct Connection;  // the display, the queue, the globals and the surfaces
 

@@ -24,7 +24,9 @@ look() {
   point_picture 300 190
   sleep 0.3
   click_picture 5 210  # two players
-  hold Up 1
+  # Up long enough for the paddle to reach the top at a compositor's slower pace too
+  # (weston here shows 40 to 50 frames a second, fewer under the sanitizers).
+  hold Up 3
   sleep 0.3
   wait_until 20 picture_at_rest || fail "$1: the match did not come to rest"
   screenshot "$WORK/$1.xwd"

@@ -12,7 +12,9 @@ pace_on() {
   prepare_folder
   make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
   printf '[options]\r\nresolution=1\r\n' >"$GAME_DIR/Config.ini"
-  start_game
+  # The pace with the drawing as players have it: the sanitizers' runs check every
+  # tile of every frame, which on a slow machine takes longer than a refresh.
+  start_game BRASTELON_CHECK_SHORTCUTS=0
   wait_for_window
   set_picture 800 600
   # One player: the computer serves at once; the left paddle keeps to the top,

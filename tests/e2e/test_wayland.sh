@@ -17,7 +17,8 @@ start_weston 1024 768 --timeline
 prepare_folder
 make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
 printf '[options]\r\nresolution=1\r\n' >"$GAME_DIR/Config.ini"
-start_game_on_weston
+# The pace with the drawing as players have it (not the sanitizers' runs' check of every tile).
+start_game_on_weston BRASTELON_CHECK_SHORTCUTS=0
 # Weston's window covers the X screen; the game fills weston's screen.
 set_picture 800 600
 wait_until 15 first_frame_shown || fail "no menu on weston's screen"

@@ -20,6 +20,7 @@
 #include "net/Rollback.h"
 #include "platform/network/enet_transport.h"
 #include "support/game.h"
+#include "support/held_keys.h"
 
 namespace {
 
@@ -28,15 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 MatchSizes Sizes() { return {640, 480, 13, 128, 16, 16}; }
 
-// The keys a player holds: a new few every tenth frame or so.
-struct Script {
-  std::mt19937 rng;
-  uint8_t held = 0;
-  uint8_t Next() {
-    if (rng() % 10 == 0) held = uint8_t(rng() % 32);
-    return held;
-  }
-};
+using Script = testing::HeldKeys;
 
 void Send(Transport& t, uint32_t peer, const RollbackSession& s, uint64_t& payload) {
   Message m;

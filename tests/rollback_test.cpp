@@ -11,6 +11,7 @@
 
 #include "net/Messages.h"
 #include "net/Rollback.h"
+#include "support/held_keys.h"
 
 namespace brastelon {
 namespace {
@@ -56,15 +57,7 @@ struct Link {
   }
 };
 
-// A side's player: holds random controls for random stretches.
-struct Script {
-  std::mt19937 rng;
-  uint8_t held = 0;
-  uint8_t Next() {
-    if (rng() % 10 == 0) held = uint8_t(rng() % 32);
-    return held;
-  }
-};
+using Script = testing::HeldKeys;
 
 struct Result {
   bool diverged = false;

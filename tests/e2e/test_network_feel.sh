@@ -114,9 +114,10 @@ for condition in "10 2 0" "25 5 2" "50 10 5" "100 10 5"; do
   goal=$(awk -v r="$rtt" 'BEGIN { printf "%.1f", r / 2 + 2000 / 60 }')
   echo "round trip ${rtt} ms (delay ${delay}+${jitter} ms each way, ${loss} % loss): own paddle ${own} ms" \
     "after the key (local ${local_own} ms); the other screen ${other} ms (half the round trip + 2 frames: ${goal} ms)"
-  kill -TERM "$HOST_PID" "$GUEST_PID"
-  for pid in "$HOST_PID" "$GUEST_PID"; do GAME_PID=$pid; wait_exit 15; done
+  # Looked at before the two are closed: the one closed second may hear of the other's leaving first.
   grep -q 'The other player left\|connection to the other player was lost' "$WORK/host.stderr" "$WORK/guest.stderr" &&
     fail "delay $delay ms: the match ended early: $(cat "$WORK/host.stderr" "$WORK/guest.stderr")"
+  kill -TERM "$HOST_PID" "$GUEST_PID"
+  for pid in "$HOST_PID" "$GUEST_PID"; do GAME_PID=$pid; wait_exit 15; done
 done
 echo PASS

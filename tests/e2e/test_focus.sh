@@ -29,10 +29,12 @@ screenshot "$WORK/away2.xwd"
 
 # Back: the first frame is black (the screen was given up), then the match
 # goes on from where it stood.
+back_at=$(monotonic)
 xdotool windowfocus "$GAME_WINDOW"
 resumed=0
 for _ in $(seq 200); do
   screenshot "$WORK/back.xwd"
+  seen_at=$(monotonic)
   [ "$(probe diff "$WORK/away.xwd" "$WORK/back.xwd")" != 0 ] || continue
   [ "$(probe count "$WORK/back.xwd" 0x0000)" -lt 100000 ] || continue
   resumed=1
@@ -41,8 +43,11 @@ done
 [ "$resumed" = 1 ] || fail "the match did not go on after the focus came back"
 read -r bx by <<<"$(ball_at "$WORK/back.xwd")"
 [ "$bx" != none ] || fail "no whole ball on the screen after the focus came back"
-[ $((bx - ax)) -le 100 ] && [ $((ax - bx)) -le 100 ] && [ $((by - ay)) -le 80 ] && [ $((ay - by)) -le 80 ] ||
-  fail "the ball went on from $bx,$by, not near $ax,$ay where it stood"
+# A few steps from it: 10 of 10 pixels across (8 down), or as many as the game could have made
+# since the focus came back where the look that saw it came later (a loaded machine).
+far=$(awk -v a="$back_at" -v b="$seen_at" 'BEGIN { n = int((b - a) * 60) + 2; print (n > 10 ? n * 10 : 100) }')
+[ $((bx - ax)) -le "$far" ] && [ $((ax - bx)) -le "$far" ] && [ $((by - ay)) -le $((far * 8 / 10)) ] && [ $((ay - by)) -le $((far * 8 / 10)) ] ||
+  fail "the ball went on from $bx,$by, not within $far pixels of $ax,$ay where it stood"
 for box in "10 10 40 40" "590 10 606 40"; do
   [ "$(probe digest "$WORK/back.xwd" $box)" = "$(probe digest "$WORK/away.xwd" $box)" ] ||
     fail "a score changed while the game was away (box $box)"

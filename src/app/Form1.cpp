@@ -169,6 +169,14 @@ void TForm1::DispatchWindowError(const std::exception& e) {
   Close();
 }
 
+void ShowAt(TForm1& form, int width, int height) {
+  TDXDraw& draw = form.DXDraw1;
+  if (draw.Display.Width == width && draw.Display.Height == height) return;
+  draw.Display.Width = width;
+  draw.Display.Height = height;
+  draw.Initialize();
+}
+
 bool TForm1::DispatchClose() {
   try {
     FormClose();

@@ -106,4 +106,8 @@ class TForm1 {
   bool windowFailed_ = false;
 };
 
+// The form's display at this picture size, made again only when it is not already (a match driver
+// plays at its own match's size and gives the form's back when it ends).
+void ShowAt(TForm1& form, int width, int height);
+
 }  // namespace brastelon

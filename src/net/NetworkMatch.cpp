@@ -13,14 +13,6 @@ namespace {
 constexpr uint32_t kHostPeer = 0;  // a guest's only connection
 constexpr uint32_t kSendEveryMs = 16;
 
-void ShowAt(TForm1& form, int width, int height) {
-  TDXDraw& draw = form.DXDraw1;
-  if (draw.Display.Width == width && draw.Display.Height == height) return;
-  draw.Display.Width = width;
-  draw.Display.Height = height;
-  draw.Initialize();
-}
-
 std::string CodeText(uint32_t code) {
   char text[16];
   std::snprintf(text, sizeof text, "%06u", unsigned(code % 1000000));

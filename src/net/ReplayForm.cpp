@@ -10,14 +10,6 @@ void ReplayRecorder::Frame(const TForm1& form, InputStates held) {
 
 ReplayPlayer::ReplayPlayer(TForm1& form, Replay replay) : match_(std::move(replay), SizesOf(form)) {}
 
-void ReplayPlayer::ShowAt(TForm1& form, int width, int height) {
-  TDXDraw& draw = form.DXDraw1;
-  if (draw.Display.Width == width && draw.Display.Height == height) return;
-  draw.Display.Width = width;
-  draw.Display.Height = height;
-  draw.Initialize();
-}
-
 void ReplayPlayer::Start(TForm1& form) {
   localWidth_ = form.DXDraw1.Display.Width;
   localHeight_ = form.DXDraw1.Display.Height;

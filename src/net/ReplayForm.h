@@ -31,8 +31,6 @@ class ReplayPlayer : public MatchDriver {
   bool Over() const { return over_; }
 
  private:
-  // The display at this size, when it is not already.
-  static void ShowAt(TForm1& form, int width, int height);
   ReplayMatch match_;
   int localWidth_ = 0, localHeight_ = 0;
   bool over_ = false;

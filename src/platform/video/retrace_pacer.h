@@ -21,31 +21,47 @@ class MonotonicClock final : public PacerClock {
 };
 
 // Keeps presentation to one frame per retrace of a display of the game's own
-// time, on every way of presenting.
+// time, on every way of presenting. This comment is where the pacing rules are
+// written down; the docs point here.
 //
-// Which retraces take a frame: up to 85 Hz every one. Faster displays show
-// the 60 Hz mode the game was made for: at about n x 60 Hz (within 0.5 %:
-// 119.88, 120, 180, 240) each frame is held exactly n retraces, counted from
-// the retrace that showed the last one; at other rates (144, 165) each frame
+// Which retraces take a frame: up to 85 Hz (the monitors the game was made
+// for) every one. Faster displays show the 60 Hz mode the game was made for:
+// at about n x 60 Hz (within 0.5 %: 119.88, 120, 180, 240) each frame is held
+// exactly n retraces, counted from the retrace that showed the last one
+// (119.88 Hz gives 59.94 steps a second); at other rates (144, 165) each frame
 // goes up at the first retrace after its 1/60 s tick, the ticks counted from
 // the first frame of a run, so neither drifts and no retrace shows two frames.
 //
 // Presents that wait for the retrace themselves (a renderer with vsync) are
-// left to do so, and the retrace's period is measured from their returns (the
-// mode's reported rate is often rounded or wrong). Every other present is
-// paced here by an emulated retrace at the reported rate: a fixed cadence,
-// counted from the first present of a run, so it does not drift. A present
-// made after the retrace its frame was due at goes up at once and the count
-// starts again from it: nothing waits to be shown (each menu frame, 30 ms
-// after the last; the first after a pause; a late frame, not made up for).
+// left to do so, and the retrace's period is measured from their returns and
+// refined over the whole run (the retraces counted between returns): that rate,
+// not the mode's reported one, decides how frames are held (SDL's rate is a
+// rounded integer, and a desktop's may be another monitor's). Every other
+// present (the framebuffer's never wait) is paced here by an emulated retrace
+// at the reported rate of the window's display (60 Hz when unknown): a fixed
+// cadence, counted from the first present of a run, so it does not drift. A
+// present made after the retrace its frame was due at goes up at once and the
+// count starts again from it: nothing waits to be shown (each menu frame, 30 ms
+// after the last; the first after a pause; a late frame, not made up for). The
+// display's clear to black after a new mode is no flip and is not paced.
 //
 // Input is read late: FrameDue says when the next frame should start its work
-// so that it is ready just before its retrace (on the emulated retrace it then
-// goes up as soon as it is drawn), with a margin measured from the
-// cost of the frames before it (from the moment they were due to start to
-// their present: a late wake-up counts), as emulators' "frame delay" does;
-// where a present that waits misses its retrace although called before it,
-// the margin grows by half a millisecond for good.
+// so that it is ready just before its retrace; before an idle pass at which the
+// frame timer fires, the message loop sleeps until then and takes the events
+// that came meanwhile before the keyboard is read (one wake-up a frame). The
+// margin is measured from the frames' own cost, from the moment each was due to
+// start (a late wake-up counts) to its present: 1.25 times the larger of the
+// 95th percentile of the last 128 frames and the last frame's, plus 0.5 ms, as
+// emulators' "frame delay" does, so a frame that turns slower misses one
+// retrace, not several. Where a present that waits misses its retrace although
+// called before it (a graphics card finishing the picture), the margin grows by
+// half a millisecond for good. On the emulated retrace a frame that started when
+// it was due goes up as soon as it is drawn, counted as its retrace's (one drawn
+// earlier waits for that retrace); where presents wait, the present is called
+// that margin before the retrace it waits for, never before the retrace ahead
+// of it. A key press is then on the screen about half a frame plus the frame's
+// cost later on average, a refresh sooner than reading it right after the last
+// present.
 //
 // Whether presents wait is not taken from one present's length (a software
 // present of a large screen can take most of a refresh): while watching, the

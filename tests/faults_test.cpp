@@ -476,7 +476,7 @@ TEST(FileSystemFaults, AReadOnlyFileSystemOrARemovedFolderSaysWhy) {
       throw PlatformError(said);
     });
     ASSERT_TRUE(message);
-    if (message->rfind("no ", 0) == 0) GTEST_SKIP() << CannotMount(message->substr(3));
+    if (message->rfind("no ", 0) == 0) GTEST_SKIP() << CannotMount("a " + message->substr(3));
     std::string expected = c.message;
     expected.replace(expected.find("<path>"), 6, path);
     EXPECT_EQ(*message, expected);

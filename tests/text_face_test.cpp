@@ -57,7 +57,7 @@ class TextFaces : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   // A fontconfig configuration of these folders only, in this order.
-  std::string Setup(const std::string& name, const std::vector<std::string>& folders) {
+  std::string FontSetup(const std::string& name, const std::vector<std::string>& folders) {
     const fs::path file = root_ / (name + ".conf");
     std::ofstream out(file);
     out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n";
@@ -91,7 +91,7 @@ TEST_F(TextFaces, NeverAnOlderLiberationSansAndTheProgramsOwnWhereNothingFits) {
       {"other-metrics", {"new"}, "Times New Roman", own},
   };
   for (const Case& c : cases) {
-    const TextFace face = FaceForFontName(c.name, Setup(c.setup, c.folders));
+    const TextFace face = FaceForFontName(c.name, FontSetup(c.setup, c.folders));
     EXPECT_EQ(face.File, c.wanted.File) << c.setup << ", \"" << c.name << "\"";
     EXPECT_EQ(face.BuiltIn, c.wanted.BuiltIn) << c.setup << ", \"" << c.name << "\"";
   }

@@ -327,6 +327,12 @@ void WriteText(const char* path, const std::string& text) {
   ::close(fd);
 }
 
+// Why a test that mounts a file system of its own skips where MountTinyFileSystem fails.
+std::string CannotMount(const std::string& what) {
+  if (::geteuid() != 0) return "needs root (or a user namespace, which a chroot does not give) to mount " + what;
+  return "no " + what + " can be mounted here (mount namespaces refused even to root)";
+}
+
 // In a child process: a file system of its own of 64 KiB and `inodes` files at most on
 // `folder`, seen by that child alone (in a mount namespace of its own, and a user namespace where
 // the child lacks the right).
@@ -413,7 +419,7 @@ TEST(DiskFull, AFullFileSystemSaysWhyKeepsTheOldSettingsAndLeavesNoTemporary) {
       throw PlatformError(said);
     });
     ASSERT_TRUE(message);
-    if (*message == kNoFileSystem) GTEST_SKIP() << "no small file system can be mounted here";
+    if (*message == kNoFileSystem) GTEST_SKIP() << CannotMount("a small file system");
     std::string expected = c.message;
     if (const auto at = expected.find("<path>"); at != std::string::npos) expected.replace(at, 6, path);
     EXPECT_EQ(*message, expected);
@@ -470,7 +476,7 @@ TEST(FileSystemFaults, AReadOnlyFileSystemOrARemovedFolderSaysWhy) {
       throw PlatformError(said);
     });
     ASSERT_TRUE(message);
-    if (message->rfind("no ", 0) == 0) GTEST_SKIP() << *message << " can be mounted here";
+    if (message->rfind("no ", 0) == 0) GTEST_SKIP() << CannotMount("a " + message->substr(3));
     std::string expected = c.message;
     expected.replace(expected.find("<path>"), 6, path);
     EXPECT_EQ(*message, expected);
@@ -506,7 +512,7 @@ TEST(DiskFull, RoomForOneWallpaperIsEnoughForEveryStart) {
     throw PlatformError(said);
   });
   ASSERT_TRUE(message);
-  if (*message == "no file system of our own") GTEST_SKIP() << "no small file system can be mounted here";
+  if (*message == "no file system of our own") GTEST_SKIP() << CannotMount("a small file system");
   EXPECT_EQ(*message, "");
 }
 

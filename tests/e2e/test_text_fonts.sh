@@ -21,28 +21,49 @@ fonts_conf() {
 fonts_conf "$WORK/no-fonts" "$WORK/none.conf"
 fonts_conf "$WORK/other-fonts" "$WORK/other.conf"
 
-# SETUP  FONTCONFIG_FILE
+# Which font file the game opens, as its open files show it (SDL_ttf reads a font through a file
+# it keeps open):
+# where nothing fits, the program's own face, its built-in copy (no file) or, in a build without
+# that copy, fonts-liberation2's file; with the system's fonts, fontconfig's face for Arial where
+# that is fonts-liberation2's (else that setup's file is not foretold here).
+liberation2=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
+if LC_ALL=C grep -aq 'Liberation is a trademark of Red Hat' "$GAME_DIR/brastelon"; then own=-; else own=$liberation2; fi
+system_file=$(fc-match -f '%{file}' arial)
+[ "$system_file" = "$liberation2" ] || system_file="?"
+opened_face() {
+  local fd files=()
+  for fd in "/proc/$GAME_PID/fd/"*; do
+    fd=$(readlink "$fd" || true)
+    [[ "$fd" != *.[ot]tf ]] || files+=("$fd")
+  done
+  ((${#files[@]})) || files=(-)
+  printf '%s\n' "${files[@]}" | sort -u | paste -sd ' '
+}
+
+# SETUP  FONTCONFIG_FILE          THE FILE OPENED
 setups=(
-  "system  -"
-  "other   $WORK/other.conf"
-  "none    $WORK/none.conf"
+  "system  -                        $system_file"
+  "other   $WORK/other.conf         $own"
+  "none    $WORK/none.conf          $own"
 )
 # The scores of a two-player match, where nothing moves: "0" at each top corner.
 left_score=(10 10 40 40) right_score=(590 10 606 40)
 digests=()
 for s in "${setups[@]}"; do
-  read -r name conf <<<"$s"
+  read -r name conf face <<<"$s"
   if [ "$conf" = - ]; then start_game; else start_game FONTCONFIG_FILE="$conf"; fi
   wait_for_window
   click_at 5 210   # row 2: two players
   sleep 0.5
   screenshot "$WORK/$name.xwd"
+  opened=$(opened_face)
+  [ "$face" = "?" ] || [ "$opened" = "$face" ] || fail "$name: the game opened the face '$opened', not '$face'"
   end_game "$name"
   for box in "${left_score[*]}" "${right_score[*]}"; do
     [ "$(probe count "$WORK/$name.xwd" 0xFFFF $box)" -gt 20 ] || fail "$name: no score drawn in white at ($box)"
   done
   digests+=("$(probe digest "$WORK/$name.xwd" "${left_score[@]}") $(probe digest "$WORK/$name.xwd" "${right_score[@]}")")
-  echo "ok: $name, ${digests[-1]}"
+  echo "ok: $name, ${digests[-1]}, face $opened"
 done
 # Only where the system's face is the one built into the game are all three the same.
 [ "${digests[1]}" = "${digests[2]}" ] || fail "the scores differ between faces of other metrics and no fonts"

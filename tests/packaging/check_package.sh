@@ -24,7 +24,11 @@ fault_no_manual() { rm "$1/usr/share/man/man6/brastelon.6.gz"; }
 fault_wrong_section() { sed -i 's/^Section: games$/Section: misc/' "$1/DEBIAN/control"; }
 fault_no_licence() { sed -i 's/^License: Expat$/License: other/' "$1/usr/share/doc/brastelon/copyright"; }
 fault_entry_not_launched() { sed -i 's/brastelon.desktop/brastelon-game.desktop/' "$1"/usr/share/metainfo/*.xml; }
-fault_no_built_using() { sed -i '/^Built-Using: /d' "$1/DEBIAN/control"; }
+fault_built_using() { sed -i 's/^Depends: /Built-Using: fonts-liberation2 (= 2.1.5-1)\nDepends: /' "$1/DEBIAN/control"; }
+fault_no_face_dependency() { sed -i -E '/^Depends:/ { s/fonts-liberation2, //; s/, fonts-liberation2$//; }' "$1/DEBIAN/control"; }
+# A program that carries the face, as a build with the built-in copy makes it (the face's bytes
+# after the program's own do not change what it needs).
+fault_face_built_in() { cat /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf >>"$1/usr/games/brastelon"; }
 fault_program_in_bin() { mkdir "$1/usr/bin" && mv "$1/usr/games/brastelon" "$1/usr/bin/"; }
 fault_no_changelog() { rm "$1/usr/share/doc/brastelon/changelog.gz"; }
 fault_bad_entry() { sed -i 's/^Categories=.*/Categories=Games;/' "$1/usr/share/applications/brastelon.desktop"; }
@@ -40,7 +44,9 @@ faults=(
   "no_licence           Expat (MIT) licence"
   "entry_not_launched   validate-tree"
   "bad_entry            desktop-file-validate"
-  "no_built_using       Built-Using is"
+  "built_using          Built-Using is"
+  "no_face_dependency   Depends differs"
+  "face_built_in        carries a copy of Liberation Sans"
   "no_changelog         files differ"
   "program_in_bin       no program usr/games/brastelon"
 )

@@ -14,6 +14,10 @@ struct EmbeddedFile {
 // Terminated by an entry whose name is null.
 extern const EmbeddedFile kEmbeddedFiles[];
 
+// The file of the face that text falls back to, when the program carries none of its own (a
+// build without the built-in copy: Liberation Sans 2 where the build found it); else empty.
+extern const char* const kSystemFaceFile;
+
 // The embedded file of that exact name, or null.
 inline const EmbeddedFile* FindEmbeddedFile(std::string_view name) {
   for (const EmbeddedFile* f = kEmbeddedFiles; f->name; ++f)

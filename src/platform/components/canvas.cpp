@@ -21,8 +21,12 @@ namespace brastelon {
 namespace {
 
 // The face built into the program (from Debian's fonts-liberation2, under the SIL Open Font
-// License, which LICENSE-LiberationSans.txt beside the program holds).
+// License, which LICENSE-LiberationSans.txt beside the program holds), in a build that carries it.
 constexpr const char* kBuiltInFace = "LiberationSans-Regular.ttf";
+// fontconfig's fontversion is the font's revision in 16.16 fixed point. Liberation Sans 1.x
+// (Debian's fonts-liberation, which bookworm still has beside fonts-liberation2) has the same
+// family name and metrics as 2.x, but other glyphs: text would look different.
+constexpr int kLiberationSans2 = 0x20000;
 
 // Faces drawn with the same metrics: Arial and the faces made to replace it.
 bool SameMetrics(std::string_view wanted, std::string_view family) {
@@ -36,32 +40,85 @@ bool SameMetrics(std::string_view wanted, std::string_view family) {
   return wantedArial && familyArial;
 }
 
-// The font file that fontconfig offers for a face name, when it is that face or one with its
-// metrics ("arial" gives Liberation Sans on Debian); empty otherwise, for fontconfig nearly always
-// offers some face, whose text would look and measure differently.
-std::string FontFileFor(const std::string& name) {
-  static std::map<std::string, std::string> cache;
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
+const char* StringOf(FcPattern* font, const char* property, int index = 0) {
+  FcChar8* value = nullptr;
+  return FcPatternGetString(font, property, index, &value) == FcResultMatch ? reinterpret_cast<const char*>(value)
+                                                                           : nullptr;
+}
+
+// Liberation Sans before 2.0.
+bool OlderLiberationSans(FcPattern* font) {
+  int version = 0;
+  bool liberation = false;
+  for (int i = 0; const char* family = StringOf(font, FC_FAMILY, i); ++i)
+    liberation = liberation || SameNameIgnoringCase(family, "liberation sans");
+  return liberation && FcPatternGetInteger(font, FC_FONTVERSION, 0, &version) == FcResultMatch &&
+         version < kLiberationSans2;
+}
+
+// The fonts of a fontconfig configuration file, loaded once for the run; null for the system's.
+FcConfig* ConfigFrom(const std::string& file) {
+  if (file.empty()) return nullptr;
+  static std::map<std::string, FcConfig*> configs;
+  if (auto it = configs.find(file); it != configs.end()) return it->second;
+  FcConfig* config = FcConfigCreate();
+  if (config && !(FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue) &&
+                  FcConfigBuildFonts(config))) {
+    FcConfigDestroy(config);
+    config = nullptr;
+  }
+  return configs[file] = config;
+}
+
+// 1. The file of the face fontconfig offers for the name, when it is that face or one with its
+//    metrics; empty otherwise, for fontconfig nearly always offers some face, whose text would
+//    look and measure differently. `older` tells that it offered Liberation Sans before 2.0.
+std::string OfferedFile(FcConfig* config, const std::string& name, bool& older) {
   std::string file;
-  if (FcInit()) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
-    if (pattern) {
-      FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-      FcDefaultSubstitute(pattern);
-      FcResult result = FcResultNoMatch;
-      FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-      FcChar8* path = nullptr;
-      bool sameMetrics = false;
-      FcChar8* family = nullptr;
-      for (int i = 0; match && FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-        sameMetrics = sameMetrics || SameMetrics(name, reinterpret_cast<const char*>(family));
-      if (sameMetrics && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
-      if (match) FcPatternDestroy(match);
-      FcPatternDestroy(pattern);
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
+  if (!pattern) return file;
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  bool sameMetrics = false;
+  for (int i = 0; match && StringOf(match, FC_FAMILY, i); ++i) sameMetrics = sameMetrics || SameMetrics(name, StringOf(match, FC_FAMILY, i));
+  if (sameMetrics && StringOf(match, FC_FILE)) {
+    older = OlderLiberationSans(match);
+    if (!older) file = StringOf(match, FC_FILE);
+  }
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return file;
+}
+
+// 2. The newest Liberation Sans Regular, 2.0 or later, that fontconfig lists (the first path of
+//    those of one version); empty when there is none.
+std::string NewestLiberationSans(FcConfig* config) {
+  std::string file;
+  int newest = kLiberationSans2 - 1;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Liberation Sans:style=Regular"));
+  FcObjectSet* wanted = FcObjectSetBuild(FC_FILE, FC_FONTVERSION, nullptr);
+  FcFontSet* fonts = pattern && wanted ? FcFontList(config, pattern, wanted) : nullptr;
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    int version = 0;
+    const char* path = StringOf(fonts->fonts[i], FC_FILE);
+    if (!path || FcPatternGetInteger(fonts->fonts[i], FC_FONTVERSION, 0, &version) != FcResultMatch) continue;
+    if (version > newest || (version == newest && path < file)) {
+      newest = version;
+      file = path;
     }
   }
-  cache[name] = file;
+  if (fonts) FcFontSetDestroy(fonts);
+  if (wanted) FcObjectSetDestroy(wanted);
+  if (pattern) FcPatternDestroy(pattern);
   return file;
+}
+
+// 3. The program's own Liberation Sans: the copy it carries, else the system's file it was built for.
+TextFace ProgramFace() {
+  if (FindEmbeddedFile(kBuiltInFace)) return {"", true};
+  return {kSystemFaceFile, false};
 }
 
 // Fonts stay open for the whole run, one per face and pixel height, and are closed at its end.
@@ -73,20 +130,23 @@ struct OpenFonts : std::map<std::pair<std::string, int>, TTF_Font*> {
   }
 };
 
-// The face that the system offers for the name, else the one built into the program: Liberation
-// Sans, which has Arial's metrics. So text is drawn, and drawn alike, on every machine.
+// The face chosen for the name (FaceForFontName), else the program's own; so text is drawn, and
+// drawn alike, on every machine.
+TTF_Font* OpenFace(const TextFace& face, int pixelHeight) {
+  if (!face.File.empty()) return TTF_OpenFont(face.File.c_str(), pixelHeight);
+  const EmbeddedFile* builtIn = face.BuiltIn ? FindEmbeddedFile(kBuiltInFace) : nullptr;
+  if (!builtIn) return nullptr;
+  return TTF_OpenFontRW(SDL_RWFromConstMem(builtIn->data, static_cast<int>(builtIn->size)), 1, pixelHeight);
+}
+
 TTF_Font* OpenFont(const std::string& name, int pixelHeight) {
   static OpenFonts fonts;
   auto key = std::make_pair(name, pixelHeight);
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
   TTF_Font* font = nullptr;
   if (TTF_WasInit() || TTF_Init() == 0) {
-    const std::string file = FontFileFor(name);
-    if (!file.empty()) font = TTF_OpenFont(file.c_str(), pixelHeight);
-    const EmbeddedFile* builtIn = FindEmbeddedFile(kBuiltInFace);
-    if (!font && builtIn) {
-      font = TTF_OpenFontRW(SDL_RWFromConstMem(builtIn->data, static_cast<int>(builtIn->size)), 1, pixelHeight);
-    }
+    font = OpenFace(FaceForFontName(name), pixelHeight);
+    if (!font) font = OpenFace(ProgramFace(), pixelHeight);
     if (!font) std::fprintf(stderr, "Brastelon: no font found for \"%s\"; text is not drawn\n", name.c_str());
   }
   fonts[key] = font;
@@ -94,6 +154,21 @@ TTF_Font* OpenFont(const std::string& name, int pixelHeight) {
 }
 
 }  // namespace
+
+TextFace FaceForFontName(const std::string& name, const std::string& fontconfigFile) {
+  static std::map<std::pair<std::string, std::string>, TextFace> chosen;
+  const auto key = std::make_pair(name, fontconfigFile);
+  if (auto it = chosen.find(key); it != chosen.end()) return it->second;
+  TextFace face;
+  bool older = false;
+  FcConfig* config = FcInit() ? ConfigFrom(fontconfigFile) : nullptr;
+  if (config || (fontconfigFile.empty() && FcInit())) {
+    face.File = OfferedFile(config, name, older);
+    if (face.File.empty() && older) face.File = NewestLiberationSans(config);
+  }
+  if (face.File.empty()) face = ProgramFace();
+  return chosen[key] = face;
+}
 
 uint16_t CanvasColorTo565(TColor color) {
   return To565(GetRValue(color), GetGValue(color), GetBValue(color));

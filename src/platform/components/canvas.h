@@ -70,6 +70,21 @@ class TCanvas {
   std::unique_ptr<RenderedTexts> texts_;
 };
 
+// Where the canvas takes the glyphs of a font name from: a font file, or the copy of Liberation
+// Sans that the program carries (BuiltIn); neither (File empty, BuiltIn false) where none is found.
+struct TextFace {
+  std::string File;
+  bool BuiltIn = false;
+};
+
+// The face the canvas draws a font name with: the face that fontconfig offers for the name when
+// it is that face or one with its metrics ("arial" gives Liberation Sans on Debian), but never a
+// Liberation Sans older than 2.0 (whose glyphs differ: the newest Liberation Sans listed takes its
+// place); else the program's own Liberation Sans, built in or the system's file it was built
+// for. `fontconfigFile` names a fontconfig configuration to take the fonts from instead of the
+// system's (or FONTCONFIG_FILE's).
+TextFace FaceForFontName(const std::string& name, const std::string& fontconfigFile = "");
+
 // The surface pixel of a canvas colour. The none colour is drawn as its low
 // 24 bits, white, so an outline in it stays visible.
 uint16_t CanvasColorTo565(TColor color);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <string>
@@ -8,6 +9,15 @@ namespace brastelon {
 // The text of an error dialog: the message, with a full stop appended when its
 // last character sorts above the full stop, then the reason in brackets, if any.
 std::string ErrorDialogText(const std::string& message, const std::string& reason = {});
+
+// The characters a line of the error dialog holds at most: its box, in the system's font, then
+// stays narrower than the smallest screen the game plays on (640 pixels).
+constexpr std::size_t kDialogColumns = 64;
+
+// The text broken into lines of at most `columns` characters (UTF-8 code points) for the dialog,
+// which shows each line whole however long: between words where it can, after a '/' in a path
+// longer than a line, else within the word. Its own line breaks stay.
+std::string DialogLines(const std::string& text, std::size_t columns = kDialogColumns);
 
 // The application object: its title and the default handling of errors, which
 // shows each in an error dialog and also writes it as one line to standard error.

@@ -118,14 +118,19 @@ TEST(ErrorText, TheDialogBreaksLongLinesBetweenWordsOrAfterAPathsSlashes) {
   for (const Case& c : cases) {
     EXPECT_EQ(DialogLines(c.text, c.columns), c.shown) << c.text;
   }
-  // The longest message with a path of 4095 characters: no line of the dialog longer than it holds.
+  // The longest message with a path of 4095 characters: no line of the dialog longer than it holds,
+  // on the smallest screen and on a wide one.
   const std::string text = ErrorDialogText("The replay cannot be written to /" + std::string(4094, 'p') + ": why");
-  std::size_t longest = 0, line = 0;
-  for (const char c : DialogLines(text)) {
-    line = c == '\n' ? 0 : line + 1;
-    longest = std::max(longest, line);
+  for (const int screen : {640, 1920}) {
+    std::size_t longest = 0, line = 0;
+    for (const char c : DialogLines(text, DialogColumns(screen))) {
+      line = c == '\n' ? 0 : line + 1;
+      longest = std::max(longest, line);
+    }
+    EXPECT_LE(longest * 18 + 40, std::size_t(screen));
   }
-  EXPECT_LE(longest, kDialogColumns);
+  EXPECT_EQ(DialogColumns(0), DialogColumns(640)) << "a screen not known counts as the smallest";
+  EXPECT_EQ(DialogColumns(100), 24u);
 }
 
 TEST(FrameLoop, EscapeLeavesTheOptionsScreenSavingOnce) {

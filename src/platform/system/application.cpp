@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string_view>
@@ -72,6 +73,12 @@ void BreakLine(std::string_view line, std::size_t columns, std::string& out) {
 
 }  // namespace
 
+std::size_t DialogColumns(int screenWidth) {
+  constexpr int kWidestCharacter = 18, kAroundText = 40, kFewest = 24, kUnknownScreen = 640;
+  const int width = screenWidth > 0 ? screenWidth : kUnknownScreen;
+  return std::size_t(std::max(kFewest, (width - kAroundText) / kWidestCharacter));
+}
+
 std::string DialogLines(const std::string& text, std::size_t columns) {
   std::string out;
   for (std::size_t at = 0; at <= text.size();) {
@@ -91,7 +98,7 @@ TApplication::TApplication() : ExeName(ProgramPath()) {
     // No one could see or dismiss a dialog without a screen; once the game is asked to close,
     // it ends without further dialogs.
     if (HeadlessVideo() || closeRequested_) return;
-    if (ShowErrorDialogUnlessClosed(caption, DialogLines(text))) {
+    if (ShowErrorDialogUnlessClosed(caption, DialogLines(text, DialogColumns(DesktopWidth())))) {
       closeRequested_ = true;
       RequestClose();
     }

@@ -341,7 +341,9 @@ TEST(Replay, PlayingTheLargestReplayCostsAboutItsFileAndGivesItBackAtTheEnd) {
   EXPECT_EQ(frames, 1);
   // Twice the file, with room for the allocator's own.
   EXPECT_LE(peak, 2 * 64 + 16) << outcome.said;
+#if !defined(__SANITIZE_ADDRESS__)  // which keeps freed memory aside for a while (its quarantine)
   EXPECT_LE(after, 16) << outcome.said;
+#endif
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 //
 // Exit status: 0 when the game closed with its settings (and a recording asked for) saved; 1 when
 // the start-up failed (a replay that cannot be played, a recording that cannot be saved where it
-// is asked for, a port that cannot be had, a join that could not start a match among its reasons), the settings or the
-// recording could not be saved at the close, the display went away or the window's display could
-// not be made again (the settings are saved first); 2 when the command line was not understood
-// (the usage goes to standard error).
+// is asked for, a port that cannot be had, a join that could not start a match among its
+// reasons), the settings or the recording could not be saved at the close, the display went away
+// or the window's display could not be made again (the settings are saved first); 2 when the
+// command line was not understood (the usage goes to standard error).
 #include <algorithm>
 #include <cstdio>
 #include <memory>

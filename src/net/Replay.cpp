@@ -94,6 +94,7 @@ bool Replay::NextEntry(std::size_t& at, ReplayEntry& e) const {
   if (at >= Bytes.size()) return false;
   const char kind = Bytes[at];
   const int size = ValueSize(kind);
+  if (size < 0 || at + 1 + std::size_t(size) > Bytes.size()) return false;  // bytes that ParseReplay refuses
   const uint64_t v = Take(Bytes, at + 1, size);
   e = ReplayEntry{};
   e.Value = v;

@@ -3,11 +3,11 @@
 // message loop until the form closes.
 //
 // Exit status: 0 when the game closed with its settings (and a recording asked for) saved; 1 when
-// the start-up failed (a replay that cannot be played, a port that cannot be had, a join that could
-// not start a match among its reasons), the settings or the
-// recording could not be saved at the close, the display went away or the window's display could
-// not be made again (the settings are saved first); 2 when the command line was not understood
-// (the usage goes to standard error).
+// the start-up failed (a replay that cannot be played, a recording that cannot be saved where it
+// is asked for, a port that cannot be had, a join that could not start a match among its
+// reasons), the settings or the recording could not be saved at the close, the display went away
+// or the window's display could not be made again (the settings are saved first); 2 when the
+// command line was not understood (the usage goes to standard error).
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -94,6 +94,25 @@ int main(int argc, char** argv) {
     std::printf("Brastelon %s\n", BRASTELON_VERSION);
     return 0;
   }
+  // The application object, which shows the start's failures as every other: a replay that
+  // cannot be played, a recording that cannot be saved where it is asked for, before anything is
+  // played.
+  TApplication Application;
+  std::optional<Replay> replay;
+  if (!line.Replay.empty()) {
+    std::string error;
+    replay = LoadReplay(line.Replay, BRASTELON_VERSION, error);
+    if (!replay) {
+      Application.ShowMessageText(error);
+      return 1;
+    }
+  }
+  if (!line.Record.empty()) {
+    if (const std::string error = CheckReplayTarget(line.Record); !error.empty()) {
+      Application.ShowMessageText(error);
+      return 1;
+    }
+  }
   // The network first: a port that cannot be had or a host that no name gives ends it here.
   std::unique_ptr<Transport> transport;
   NetworkSetup net;
@@ -125,17 +144,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  std::optional<Replay> replay;
-  if (!line.Replay.empty()) {
-    std::string error;
-    replay = LoadReplay(line.Replay, BRASTELON_VERSION, error);
-    if (!replay) {
-      std::fprintf(stderr, "Brastelon: %s\n", ErrorDialogText(error).c_str());
-      return 1;
-    }
-  }
-  // 1. The application object and the platform beneath it.
-  TApplication Application;
+  // 1. The platform beneath the application object.
   SdlPlatform platform;
   if (line.Window) platform.PlayInAWindow();
   const int desktopBits = platform.DesktopBitsPerPixel();  // before the game's display starts
@@ -212,7 +221,7 @@ int main(int argc, char** argv) {
   if (log) {
     const std::string error = SaveReplay(line.Record, *log);
     if (!error.empty()) {
-      std::fprintf(stderr, "Brastelon: %s\n", ErrorDialogText(error).c_str());
+      Application.ShowMessageText(error);
       ended = false;
     }
   }

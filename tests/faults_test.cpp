@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/Replay.h"
 #include "platform/system/application.h"
 #include "platform/base/errors.h"
 #include "platform/system/event_loop.h"
@@ -390,11 +391,22 @@ TEST(DiskFull, AFullFileSystemSaysWhyKeepsTheOldSettingsAndLeavesNoTemporary) {
   };
   const auto convert = [&](const std::string& path) { ConvertJpegToBmp(outside / "wallpaper.jpg", path, false); };
   const std::string oldSettings = "[options]\r\nresolution=1\r\n", oldBmp = "BM an older wallpaper";
+  // A recording: the old replay beside it stays whole, and the message says the new one is not there.
+  const std::string oldReplay = ReplayLog("test", 640, 480).Bytes();
+  const auto saveReplay = [](const std::string& path) {
+    ReplayLog log("test", 800, 600);
+    log.Seeded(5);
+    for (int f = 0; f < 2000; ++f) log.Frame(800, 600, 0, InputStates{uint64_t(f)});
+    if (const std::string error = SaveReplay(path, log); !error.empty()) throw PlatformError(error);
+  };
+  const std::string replayNotWritten = "The replay cannot be written to <path>: writing it failed. (No space left on device)";
   const Case cases[] = {
       {"Config.ini", false, oldSettings, saveSettings, "Unable to write to <path>. (No space left on device)", true},
       {"Config.ini", true, oldSettings, saveSettings, "Unable to write to <path>. (No space left on device)", true},
       {"wallpaper.bmp", false, oldBmp, convert, "Stream write error. (No space left on device)", false},
       {"wallpaper.bmp", true, oldBmp, convert, "Stream write error. (No space left on device)", false},
+      {"diverged.replay", false, oldReplay, saveReplay, replayNotWritten, true},
+      {"diverged.replay", true, oldReplay, saveReplay, replayNotWritten, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.name << (c.everyFile ? ", no file left" : ", no byte left"));

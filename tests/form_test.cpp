@@ -1,5 +1,8 @@
 // Start-up, the frame loop, Escape, the inactive window and shutdown, through
 // the real form.
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/system/application.h"
@@ -93,6 +96,41 @@ TEST(ErrorText, FullStopAppendedOnlyAfterCharactersAboveIt) {
                        Case{"(800x600 16bit)", "(800x600 16bit)"}, Case{"What?", "What?."}, Case{"a-", "a-"},
                        Case{"path/", "path/."}, Case{"", ""}})
     EXPECT_EQ(ErrorDialogText(c.message), c.shown) << c.message;
+}
+
+TEST(ErrorText, TheDialogBreaksLongLinesBetweenWordsOrAfterAPathsSlashes) {
+  struct Case {
+    std::string text;
+    std::size_t columns;
+    std::string shown;
+  };
+  const std::string folder = "/home/player/" + std::string(40, 'f') + "/";
+  const Case cases[] = {
+      {"Stream write error.", 64, "Stream write error."},
+      {"one two three four", 9, "one two\nthree\nfour"},
+      {"one two\n\nthree", 7, "one two\n\nthree"},  // its own breaks stay
+      {"The replay cannot be written to " + folder + "match.replay: no file can be made there.", 40,
+       "The replay cannot be written to\n/home/player/\n" + std::string(40, 'f') + "\n/match.replay: no file can be made\nthere."},
+      {std::string(10, 'x'), 4, "xxxx\nxxxx\nxx"},     // no slash: within the word
+      {"\xC3\x89lan \xC3\x89lan", 5, "\xC3\x89lan\n\xC3\x89lan"},  // characters, not bytes
+      {"\xC3\x89\xC3\x89\xC3\x89", 2, "\xC3\x89\xC3\x89\n\xC3\x89"},  // never within a character
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DialogLines(c.text, c.columns), c.shown) << c.text;
+  }
+  // The longest message with a path of 4095 characters: no line of the dialog longer than it holds,
+  // on the smallest screen and on a wide one.
+  const std::string text = ErrorDialogText("The replay cannot be written to /" + std::string(4094, 'p') + ": why");
+  for (const int screen : {640, 1920}) {
+    std::size_t longest = 0, line = 0;
+    for (const char c : DialogLines(text, DialogColumns(screen))) {
+      line = c == '\n' ? 0 : line + 1;
+      longest = std::max(longest, line);
+    }
+    EXPECT_LE(longest * 18 + 40, std::size_t(screen));
+  }
+  EXPECT_EQ(DialogColumns(0), DialogColumns(640)) << "a screen not known counts as the smallest";
+  EXPECT_EQ(DialogColumns(100), 24u);
 }
 
 TEST(FrameLoop, EscapeLeavesTheOptionsScreenSavingOnce) {

@@ -215,6 +215,37 @@ TEST_F(IniFileTest, ASaveOfSeveralEntriesGivesEachItsOwnLine) {
   }
 }
 
+TEST_F(IniFileTest, AByteOrderMarkIsNoPartOfTheFirstLineAndASaveKeepsIt) {
+  // An editor that saves in UTF-8 may put EF BB BF before "[options]".
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string before;
+    std::string after;  // once resolution=1 and v_right=400 are written
+  };
+  const Case cases[] = {
+      {mark + "[options]\r\nresolution=0\r\nvolume=-300\r\n",
+       mark + "[options]\r\nresolution=1\r\nvolume=-300\r\nv_right=400\r\n"},
+      {mark + "\r\n[Options]\nvolume=-300", mark + "\r\n[Options]\nvolume=-300\r\nresolution=1\r\nv_right=400\r\n"},
+      {mark, mark + "[options]\r\nresolution=1\r\nv_right=400\r\n"},
+      {"[options]\r\nvolume=-300\r\n", "[options]\r\nvolume=-300\r\nresolution=1\r\nv_right=400\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.before));
+    Put(c.before);
+    TIniFile ini(path_);
+    if (c.before.find("volume") != std::string::npos) {
+      EXPECT_EQ(ini.ReadInteger("options", "volume", 0), -300);
+    }
+    ini.WriteInteger("options", "resolution", 1);
+    ini.WriteInteger("options", "v_right", 400);
+    ini.UpdateFile();
+    EXPECT_EQ(Bytes(), c.after);
+    const TIniFile again(path_);
+    EXPECT_EQ(again.ReadInteger("options", "resolution", 0), 1);
+    EXPECT_EQ(again.ReadInteger("options", "v_right", 450), 400);
+  }
+}
+
 TEST_F(IniFileTest, UnwritableFileOrFolder) {
   const std::string before = "[options]\r\nresolution=1\r\n";
   struct Case {

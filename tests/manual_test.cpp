@@ -97,5 +97,36 @@ TEST(Manual, ListsEveryMessageOfTheProgramAndNoOther) {
   for (const std::string& m : manual) EXPECT_TRUE(program.count(m)) << "not the program's: " << m;
 }
 
+// The paragraph of an exit status in the manual's EXIT STATUS, its lines joined by spaces.
+std::string ExitStatusText(const std::string& status) {
+  std::ifstream in(std::string(BRASTELON_SOURCE_DIR) + "/packaging/brastelon.6");
+  std::string text;
+  bool inSection = false, tag = false, inStatus = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(".SH", 0) == 0) inSection = line == ".SH \"EXIT STATUS\"";
+    if (!inSection) continue;
+    if (line == ".TP") {
+      tag = true;
+      inStatus = false;
+    } else if (tag) {
+      tag = false;
+      inStatus = line == ".B " + status;
+    } else if (inStatus) {
+      text += (text.empty() ? "" : " ") + (line.rfind(".B ", 0) == 0 ? line.substr(3) : line);
+    }
+  }
+  return text;
+}
+
+// Each way the start can fail, which ends with status 1, is named there.
+TEST(Manual, TheExitStatusOfAFailedStartNamesItsCauses) {
+  const std::string failed = ExitStatusText("1");
+  ASSERT_FALSE(failed.empty()) << "no exit status 1 in the manual page";
+  for (const char* cause : {"a replay that cannot be played", "\\-\\-record", "a join that could not start a match",
+                            "the recording could not be saved", "the connection to the display was lost"}) {
+    EXPECT_NE(failed.find(cause), std::string::npos) << "exit status 1 does not name " << cause << ": " << failed;
+  }
+}
+
 }  // namespace
 }  // namespace brastelon

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <map>
+#include <vector>
 
 #include "match/MatchFrame.h"
 #include "net/NetworkMatch.h"
+#include "platform/base/errors.h"
+#include "platform/base/messages.h"
 #include "support/game.h"
 
 namespace brastelon {
@@ -269,6 +273,75 @@ TEST(NetworkMatch, AGameClosedInTheMatchTellsTheOtherAndKeepsItsRecording) {
   EXPECT_GT(frames, 60u);
   EXPECT_EQ(frames, p.guestMatch->Session()->Confirmed());
   EXPECT_EQ(played.Match(), p.guestMatch->Session()->ConfirmedMatch());
+}
+
+// Two games whose matches differ (the guest's paddle is taller) end the match when their digests
+// differ, each saving its replay for a bug report: the notice says where it is only when it was
+// written, and it stands within the picture whatever the path's length.
+TEST(NetworkMatch, ADivergedMatchSaysWhereItsReplayIsOnlyWhenItWasWrittenWithinThePicture) {
+  testing::TempFolder folder;
+  const std::string deep = folder.Path() + std::string(60, 'd') + "/" + std::string(60, 'e');
+  std::filesystem::create_directories(deep);
+  struct Case {
+    std::string path;
+    bool written;
+  };
+  const Case cases[] = {
+      {folder / "diverged.replay", true},
+      {deep + "/diverged.replay", true},
+      {folder / "gone/diverged.replay", false},  // as good as a full disk: nothing can be written there
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Pair p;
+    NetworkSetup host = SideSetup(p.net, true, 424242), guest = SideSetup(p.net, false, 424242);
+    host.DivergedReplayPath = c.path;
+    guest.DivergedReplayPath = folder / "guest.replay";
+    p.hostMatch.Left(*p.host.Form);
+    p.guestMatch.reset();
+    p.net.toHost.clear();
+    p.net.toGuest.clear();
+    NetworkMatch hostMatch(p.net.Host(), host);
+    hostMatch.Start(*p.host.Form);
+    p.host.Frame();
+    p.guest.Form->DXImageList1.Items.Find("raketka").PatternHeight = p.guest.Form->DXImageList1.Items.Find("raketka").Height() + 40;
+    NetworkMatch guestMatch(p.net.Guest(1), guest);
+    guestMatch.Start(*p.guest.Form);
+    p.host.Hold({vk::Down});
+    for (int f = 0; f < 600 && hostMatch.Ending().empty(); ++f) p.Frame();
+    ASSERT_TRUE(hostMatch.Session() && hostMatch.Session()->Diverged()) << "the matches did not part within 10 s";
+    std::string error;
+    if (c.written) {
+      EXPECT_EQ(hostMatch.Ending(), Format(messages::kMatchesDisagree, c.path.c_str()));
+      EXPECT_TRUE(LoadReplay(c.path, "1.0.0", error)) << error;
+      EXPECT_TRUE(p.host.Dialogs.empty());
+    } else {
+      EXPECT_EQ(hostMatch.Ending(), messages::kMatchesDisagreeNotSaved);
+      ASSERT_EQ(p.host.Dialogs.size(), 1u);
+      EXPECT_EQ(p.host.Dialogs[0].rfind("Brastelon|The replay cannot be written to " + c.path + ": no file can be made there.", 0), 0u)
+          << p.host.Dialogs[0];
+    }
+    // The notice over the match: no pixel of it within 40 pixels of the picture's right edge (the
+    // same match drawn again without it, in the same picture, shows what is the notice's).
+    p.Frame();
+    const int w = p.host.W(), h = p.host.H();
+    std::vector<uint16_t> withNotice;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) withNotice.push_back(p.host.Back(x, y));
+    DrawMatch(*p.host.Form, hostMatch.Session()->Match().State);
+    int changed = 0, nearTheEdge = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (withNotice[std::size_t(y * w + x)] == p.host.Back(x, y)) continue;
+        ++changed;
+        if (x >= w - 40) ++nearTheEdge;
+      }
+    }
+    EXPECT_GT(changed, 500) << "the notice is drawn";
+    EXPECT_EQ(nearTheEdge, 0) << "pixels of the notice within 40 pixels of the right edge";
+    hostMatch.Left(*p.host.Form);
+    guestMatch.Left(*p.guest.Form);
+  }
 }
 
 }  // namespace

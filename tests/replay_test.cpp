@@ -3,11 +3,21 @@
 // or foreign file is refused with a message that says so.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "match/MatchFrame.h"
 #include "net/Replay.h"
 #include "net/ReplayForm.h"
+#include "platform/base/errors.h"
+#include "support/child.h"
 #include "support/game.h"
 
 namespace brastelon {
@@ -199,12 +209,141 @@ TEST(Replay, IsWrittenAndReadThroughTheGamesFiles) {
   std::string error;
   auto replay = LoadReplay(folder / "match.replay", "test", error);
   ASSERT_TRUE(replay) << error;
-  ASSERT_EQ(replay->Entries.size(), 3u);
-  EXPECT_EQ(replay->Entries[2].Value, 0x123456789u);
+  std::vector<ReplayEntry> entries;
+  std::size_t at = replay->First;
+  for (ReplayEntry e{}; replay->NextEntry(at, e);) entries.push_back(e);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].What, ReplayEntry::kSeed);
+  EXPECT_EQ(entries[0].Value, 42u);
+  EXPECT_EQ(entries[2].What, ReplayEntry::kFrame);
+  EXPECT_EQ(entries[2].Value, 0x123456789u);
   EXPECT_FALSE(LoadReplay(folder / "none.replay", "test", error));
   EXPECT_NE(error.find("there is no such file"), std::string::npos) << error;
   // A folder where the file would go: nothing is made there, and the message says so.
   EXPECT_NE(SaveReplay(folder.Path(), log), "");
+}
+
+// What a recording may go onto, checked when the game starts (before anything is played) and again
+// at the save: nothing yet, an empty file or a replay; a file of any other kind (the game's own
+// wallpaper.jpg or Config.ini) is kept, and its message names it; where no file can be made, the
+// system says why. Nothing is left in the folder by the check.
+TEST(Replay, ARecordingGoesOnlyWhereAFileCanBeMadeAndNeverOverAFileOfAnotherKind) {
+  testing::TempFolder folder;
+  ReplayLog log("test", 640, 480);
+  log.Seeded(42);
+  const std::string jpeg = "\xFF\xD8\xFF\xE0 a picture", settings = "[options]\r\nresolution=1\r\n";
+  const std::string longName = folder / (std::string(300, 'n') + ".replay");
+  std::filesystem::create_directory(folder / "a folder");
+  struct Case {
+    std::string name;     // in the folder, or a path when it starts with '/'
+    std::string content;  // put there first, when not empty
+    std::string said;     // by the check and the save, <P> the path; "" when the recording may go there
+  };
+  const Case cases[] = {
+      {"match.replay", "", ""},
+      {"empty.replay", "\x01", ""},  // made empty below
+      {"old.replay", ReplayLog("0.9", 800, 600).Bytes(), ""},
+      {"wallpaper.jpg", jpeg, "The replay cannot be written to <P>: what is there is not a replay of this game, so it is kept."},
+      {"Config.ini", settings, "The replay cannot be written to <P>: what is there is not a replay of this game, so it is kept."},
+      {"short", "BRASTELON", "The replay cannot be written to <P>: what is there is not a replay of this game, so it is kept."},
+      {"a folder", "", "The replay cannot be written to <P>: what is there is not a replay of this game, so it is kept. (Is a directory)"},
+      {"/nonexistent/x.replay", "", "The replay cannot be written to <P>: no file can be made there. (No such file or directory)"},
+      {longName, "", "The replay cannot be written to <P>: no file can be made there. (File name too long)"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.name[0] == '/' ? c.name : folder / c.name;
+    SCOPED_TRACE(c.name.substr(0, 40));
+    if (c.content == "\x01") testing::WriteFile(path, "");
+    else if (!c.content.empty()) testing::WriteFile(path, c.content);
+    std::string said = c.said;
+    if (const std::size_t at = said.find("<P>"); at != std::string::npos) said.replace(at, 3, path);
+    EXPECT_EQ(CheckReplayTarget(path), said);
+    EXPECT_EQ(SaveReplay(path, log), said);
+    if (said.empty()) {
+      EXPECT_EQ(testing::ReadFile(path), log.Bytes());
+    } else if (!c.content.empty()) {
+      EXPECT_EQ(testing::ReadFile(path), c.content) << "kept as it was";
+    }
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Config.ini", "a folder", "empty.replay", "match.replay", "old.replay", "short",
+                                             "wallpaper.jpg"}))
+      << "nothing else made in the folder";
+
+  // A folder the player may not write.
+  testing::TempFolder readOnly;
+  ::chmod(readOnly.Path().c_str(), ::geteuid() == 0 ? 0755 : 0555);
+  const auto said = testing::MessageInChild(true, [&] {
+    throw PlatformError(CheckReplayTarget(readOnly / "match.replay") + " / " + SaveReplay(readOnly / "match.replay", log));
+  });
+  ::chmod(readOnly.Path().c_str(), 0700);
+  ASSERT_TRUE(said);
+  const std::string refused = "The replay cannot be written to " + (readOnly / "match.replay") +
+                              ": no file can be made there. (Permission denied)";
+  EXPECT_EQ(*said, refused + " / " + refused);
+}
+
+// A replay of the largest size, read and played: it costs about its file's size beyond what the
+// game had (not several times that), and once played that is given back. (Draws, five bytes each,
+// are the entries that took the most memory each.)
+TEST(Replay, PlayingTheLargestReplayCostsAboutItsFileAndGivesItBackAtTheEnd) {
+  testing::TempFolder folder;
+  constexpr std::size_t kLargest = 64u << 20;
+  std::string bytes = ReplayLog("test", 640, 480).Bytes();
+  {
+    ReplayLog log("test", 640, 480);
+    log.Seeded(7);
+    log.Frame(640, 480, 0, InputStates{});
+    log.FrameDone();
+    bytes = log.Bytes();
+  }
+  const std::string draw = std::string("R") + std::string("\x05\x00\x00\x00", 4);
+  std::ofstream(folder / "large.replay", std::ios::binary)
+      << bytes << [&] {
+           std::string draws;
+           draws.reserve(kLargest - bytes.size());
+           while (draws.size() + draw.size() <= kLargest - bytes.size()) draws += draw;
+           return draws;
+         }();
+  ASSERT_LE(std::filesystem::file_size(folder / "large.replay"), kLargest);
+  const testing::ChildOutcome outcome = testing::RunInChild(
+      [&] {
+        auto residentKb = [](const char* field) {
+          std::ifstream status("/proc/self/status");
+          for (std::string line; std::getline(status, line);) {
+            if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+          }
+          return -1L;
+        };
+        const long before = residentKb("VmRSS:");
+        std::string error;
+        auto replay = LoadReplay(folder / "large.replay", "test", error);
+        if (!replay) return error;
+        ReplayMatch played(std::move(*replay), MatchSizes{640, 480, 20, 100, 16, 16});
+        int frames = 0;
+        while (played.Next()) {
+          played.Step();
+          ++frames;
+        }
+        played.Release();
+        const long peak = residentKb("VmHWM:"), after = residentKb("VmRSS:");
+        return std::to_string(frames) + " frame, peak " + std::to_string((peak - before) >> 10) + " MiB more, after " +
+               std::to_string(std::max(0L, after - before) >> 10) + " MiB more";
+      },
+      120);
+  ASSERT_TRUE(outcome.finished) << (outcome.timedOut ? "still running after 120 s" : "the child did not finish");
+  int frames = -1;
+  long peak = -1, after = -1;
+  ASSERT_EQ(std::sscanf(outcome.said.c_str(), "%d frame, peak %ld MiB more, after %ld MiB more", &frames, &peak, &after), 3)
+      << outcome.said;
+  EXPECT_EQ(frames, 1);
+  // Twice the file, with room for the allocator's own.
+  EXPECT_LE(peak, 2 * 64 + 16) << outcome.said;
+#if !defined(__SANITIZE_ADDRESS__)  // which keeps freed memory aside for a while (its quarantine)
+  EXPECT_LE(after, 16) << outcome.said;
+#endif
 }
 
 }  // namespace

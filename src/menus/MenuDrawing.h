@@ -3,12 +3,16 @@
 // the highlight band under the pointer's row, the captions and the pointer.
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "menus/MenuRows.h"
 
 namespace brastelon {
 
 class TForm1;
+class TCanvas;
 
 // The plain colour under both menus, stored raw: a very dark blue.
 inline constexpr uint16_t kMenuColour = 200;
@@ -32,6 +36,9 @@ void HighlightRow(TForm1& Form1, std::span<const MenuRow> rows);
 void DrawCaptions(TForm1& Form1, std::span<const Caption> captions);
 // The pointer picture at the pointer's position, over everything.
 void DrawPointer(TForm1& Form1);
+// The text in lines that the canvas's font draws within `width` pixels: broken between words, and
+// a word wider than a line (a long path) after a '/' where it has one, else within it.
+std::vector<std::string> LinesWithin(TCanvas& canvas, std::string_view text, int width);
 // X of an item of width w centred on the screen, moved left by `shift`;
 // halves of W and w taken as reals, rounded halves to even.
 int32_t CentredX(int W, int w, long double shift = 0);

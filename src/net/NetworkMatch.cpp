@@ -159,8 +159,9 @@ void NetworkMatch::Step(TForm1& form) {
   SendInputs(false);
   LogConfirmed();
   if (session_->Diverged()) {
-    SaveLog(form, setup_.DivergedReplayPath);
-    End(form, Format(messages::kMatchesDisagree, setup_.DivergedReplayPath.c_str()));
+    // Only a replay that was written is said to be there.
+    End(form, SaveLog(form, setup_.DivergedReplayPath) ? Format(messages::kMatchesDisagree, setup_.DivergedReplayPath.c_str())
+                                                       : std::string(messages::kMatchesDisagreeNotSaved));
   }
 }
 
@@ -196,8 +197,13 @@ void NetworkMatch::DrawLines(TForm1& form, const std::vector<std::string>& lines
   canvas.Font.Name = "arial";
   canvas.Font.Size = 20;
   canvas.Font.Color = clWhite;
-  int y = form.DXDraw1.Display.Height / 2 - int(lines.size()) * 16;
+  // Each line within the picture, 40 pixels from either edge: a long one (a path) goes on in more.
+  std::vector<std::string> shown;
   for (const std::string& line : lines) {
+    for (std::string& part : LinesWithin(canvas, line, form.DXDraw1.Display.Width - 80)) shown.push_back(std::move(part));
+  }
+  int y = form.DXDraw1.Display.Height / 2 - int(shown.size()) * 16;
+  for (const std::string& line : shown) {
     canvas.TextOut(40, y, line);
     y += 32;
   }
@@ -213,11 +219,12 @@ void NetworkMatch::LogConfirmed() {
   }
 }
 
-void NetworkMatch::SaveLog(TForm1& form, const std::string& path) {
-  if (!log_ || path.empty()) return;
+bool NetworkMatch::SaveLog(TForm1& form, const std::string& path) {
+  if (!log_ || path.empty()) return false;
   LogConfirmed();
   const std::string error = SaveReplay(path, *log_);
   if (!error.empty()) form.Application.ShowMessageText(error);
+  return error.empty();
 }
 
 void NetworkMatch::End(TForm1& form, const std::string& why) {

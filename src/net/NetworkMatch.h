@@ -74,7 +74,9 @@ class NetworkMatch : public MatchDriver {
   void Fail(TForm1& form, const std::string& why);
   void DrawLines(TForm1& form, const std::vector<std::string>& lines);
   void LogConfirmed();
-  void SaveLog(TForm1& form, const std::string& path);
+  // Saves the match's log at `path` when there is one to save: false when it could not be (said in
+  // a dialog).
+  bool SaveLog(TForm1& form, const std::string& path);
 
   std::unique_ptr<Transport> transport_;
   NetworkSetup setup_;

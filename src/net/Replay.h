@@ -71,15 +71,26 @@ struct ReplayEntry {
   int Width = 0, Height = 0;
 };
 
+// A replay as read: the file's own bytes, checked whole, read entry by entry as it plays (a replay
+// costs its file's size, not several times that in entries).
 struct Replay {
   int Width = 0, Height = 0;  // at the start
-  std::vector<ReplayEntry> Entries;
+  std::string Bytes;          // the whole file
+  std::size_t First = 0;      // where its first entry begins
+  // The entry at `at`, which then moves on to the next one: false at the end.
+  bool NextEntry(std::size_t& at, ReplayEntry& entry) const;
 };
 
 // A replay read from a file's content; an empty result with `error` saying what is wrong with it.
-std::optional<Replay> ParseReplay(const std::string& content, const std::string& version, std::string& error);
+std::optional<Replay> ParseReplay(std::string content, const std::string& version, std::string& error);
 
-// Writes the log to `path` through the game's file replacement; an error message, or empty.
+// Whether a recording may be saved at `path`: a file can be made there, and what the name holds
+// now is nothing, an empty file or a replay of this game (anything else is kept). The message
+// that says why not, naming the file, or empty. A recording is checked so when the game starts,
+// before anything is played, and again when it is saved.
+std::string CheckReplayTarget(const std::string& path);
+// Writes the log to `path` through the game's file replacement (a temporary file beside it, renamed
+// over it once whole); an error message (its reason included), or empty.
 std::string SaveReplay(const std::string& path, const ReplayLog& log);
 // Reads the file at `path`; an empty result with `error` saying why it cannot be played.
 std::optional<Replay> LoadReplay(const std::string& path, const std::string& version, std::string& error);
@@ -97,10 +108,13 @@ class ReplayMatch {
   bool Next();
   // Steps the frame that Next found.
   MatchSounds Step();
+  // Gives up what is left of the replay's bytes (it has ended or been left).
+  // (A string assigned an empty one keeps its room: swapped, the room goes with the other.)
+  void Release() { std::string().swap(replay_.Bytes); }
 
  private:
   Replay replay_;
-  std::size_t at_ = 0;
+  std::size_t at_;
   MatchSizes sizes_;
   MatchValue match_;
   InputStates next_;

@@ -20,6 +20,7 @@ void ReplayPlayer::Start(TForm1& form) {
 void ReplayPlayer::Frame(TForm1& form) {
   if (!match_.Next()) {
     over_ = true;
+    match_.Release();
     form.State.GameScreen = kMainMenuScreen;
     DrawMatch(form, match_.Match().State);
     return;
@@ -31,6 +32,7 @@ void ReplayPlayer::Frame(TForm1& form) {
 
 void ReplayPlayer::Left(TForm1& form) {
   over_ = true;
+  match_.Release();
   ShowAt(form, localWidth_, localHeight_);
 }
 

@@ -118,6 +118,12 @@ std::string EntryLine(std::string_view key, std::string_view value) {
 
 std::string_view AsRead(std::string_view value) { return Trim(value).substr(0, kMaxValueLength); }
 
+// The length of the UTF-8 byte-order mark at the start of the file, when it has one.
+std::size_t MarkSize(std::string_view content) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  return content.substr(0, kMark.size()) == kMark ? kMark.size() : 0;
+}
+
 }  // namespace
 
 // Where a key stands in the file, as far as it was found.
@@ -139,7 +145,9 @@ void TIniFile::Load() const {
   readable_ = read != FileReadResult::kUnreadable;
   if (!readable_) readReason_ = "it cannot be read: " + ReadFailureReason(errno);
   // Only lines that hold something are kept track of: a file of blank lines costs its bytes alone.
-  for (std::size_t pos = 0; pos < content_.size();) {
+  // An editor's UTF-8 byte-order mark before the first line is no part of it; it stays in the copy,
+  // so a save keeps it.
+  for (std::size_t pos = MarkSize(content_); pos < content_.size();) {
     const Line line = LineAt(content_, pos);
     if (!Trim(TextOf(content_, line)).empty()) lines_.push_back(static_cast<uint32_t>(line.begin));
     pos = line.end;
@@ -263,7 +271,7 @@ void TIniFile::UpdateFile() {
 
   std::vector<std::string_view> pieces;
   std::size_t at = 0;
-  char last = content_.empty() ? '\n' : content_.back();
+  char last = content_.size() == MarkSize(content_) ? '\n' : content_.back();
   for (const Edit& edit : edits) {
     pieces.push_back(std::string_view(content_).substr(at, edit.from - at));
     pieces.push_back(edit.text);

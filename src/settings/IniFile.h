@@ -22,7 +22,8 @@ std::optional<int32_t> ParseIntegerText(std::string_view text);
 //
 // Reading: a missing or unreadable file (not a regular file, a link of another user), section or
 // key gives the default; a value is read up to 2047 characters, with blanks (space, tab) around
-// it removed. Lines starting with ';' are comments; the first of duplicate sections or keys
+// it removed. A UTF-8 byte-order mark at the start of the file, which some editors put there, is
+// no part of its first line (and a save keeps it). Lines starting with ';' are comments; the first of duplicate sections or keys
 // counts. The copy costs the file's size and four bytes for each line that is not blank; a file
 // of 4 GiB or more, which no settings file can be, counts as unreadable.
 //

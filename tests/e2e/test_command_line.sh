@@ -43,7 +43,7 @@ echo "ok: lines not understood end with status 2 and the usage"
 # A replay that cannot be played ends like a failed start, its line ending as every message does.
 run --replay "$WORK/no such recording"
 [ "$STATUS" = 1 ] || fail "brastelon --replay of a missing file: exit status $STATUS, not 1"
-[ "$ERR" = "Brastelon: The replay $WORK/no such recording cannot be played: there is no such file." ] ||
+[ "$ERR" = "brastelon: The replay $WORK/no such recording cannot be played: there is no such file." ] ||
   fail "brastelon --replay of a missing file said: $ERR"
 echo "ok: a replay that cannot be played says why and ends with status 1"
 

@@ -46,6 +46,8 @@ inline constexpr char kMatchFull[] = "The host refused to join: the match alread
 inline constexpr char kOtherPlayerLeft[] = "The other player left the match.";
 inline constexpr char kConnectionLost[] = "The connection to the other player was lost.";
 inline constexpr char kMatchesDisagree[] = "The two games no longer agree on the match, so it has ended; its replay is in %s.";
+inline constexpr char kMatchesDisagreeNotSaved[] =
+    "The two games no longer agree on the match, so it has ended; its replay could not be saved.";
 
 inline constexpr const char* kAll[] = {
     kCannotOpenFile, kCannotCreateFile, kStreamWriteError, kUnableToWrite, kBitmapNotValid, kNoProgramFolder,
@@ -54,6 +56,7 @@ inline constexpr const char* kAll[] = {
     kNoSound, kNoPrimaryBuffer, kImageNotFound, kWaveNotFound, kWaveNotRead,
     kReplayNotPlayable, kReplayNotWritten, kNoNetwork, kCannotHost, kUnknownHost, kNobodyAnswered, kHostClosed,
     kWrongCode, kOtherVersion, kMatchFull, kOtherPlayerLeft, kConnectionLost, kMatchesDisagree,
+    kMatchesDisagreeNotSaved,
 };
 
 }  // namespace brastelon::messages

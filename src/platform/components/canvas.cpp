@@ -244,6 +244,13 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
   }
 }
 
+int TCanvas::TextWidth(std::string_view text) {
+  TTF_Font* font = text.empty() ? nullptr : OpenFont(Font.Name, FontPixelHeight());
+  int width = 0, height = 0;
+  if (!font || TTF_SizeUTF8(font, std::string(text).c_str(), &width, &height) != 0) return 0;
+  return width;
+}
+
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   held_ = true;
   if (text.empty()) return;

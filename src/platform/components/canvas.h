@@ -55,6 +55,8 @@ class TCanvas {
   // rendering of a text is kept while the same text is drawn again (a score
   // changes once a point), so only its mixing into the surface is redone.
   void TextOut(int x, int y, std::string_view text);
+  // The width in pixels that TextOut gives the text in the font (0 where the font has none).
+  int TextWidth(std::string_view text);
   void Release() { held_ = false; }
   bool Held() const { return held_; }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <string>
@@ -8,6 +9,17 @@ namespace brastelon {
 // The text of an error dialog: the message, with a full stop appended when its
 // last character sorts above the full stop, then the reason in brackets, if any.
 std::string ErrorDialogText(const std::string& message, const std::string& reason = {});
+
+// The characters a line of the error dialog holds at most on a screen `screenWidth` pixels wide
+// (0: not known), so that its box stays within the screen whatever the characters: the system's
+// dialog font, 12 points, draws none wider than 18 pixels (a "W" takes 17), and the box takes 40
+// pixels around its text. Never fewer than 24.
+std::size_t DialogColumns(int screenWidth);
+
+// The text broken into lines of at most `columns` characters (UTF-8 code points) for the dialog,
+// which shows each line whole however long: between words where it can, after a '/' in a path
+// longer than a line, else within the word. Its own line breaks stay.
+std::string DialogLines(const std::string& text, std::size_t columns);
 
 // The application object: its title and the default handling of errors, which
 // shows each in an error dialog and also writes it as one line to standard error.

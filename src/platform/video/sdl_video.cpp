@@ -31,4 +31,11 @@ int DesktopBitsPerPixel() {
   return int(SDL_BITSPERPIXEL(desktop.format));
 }
 
+int DesktopWidth() {
+  if (!StartVideo()) return 0;
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return 0;
+  return desktop.w;
+}
+
 }  // namespace brastelon

@@ -14,5 +14,7 @@ bool HeadlessVideo();
 
 // The bits per pixel of the desktop, 24 when there is no display to ask.
 int DesktopBitsPerPixel();
+// The width in pixels of the first screen's desktop, 0 when there is no display to ask.
+int DesktopWidth();
 
 }  // namespace brastelon

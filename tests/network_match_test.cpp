@@ -150,9 +150,9 @@ TEST(NetworkMatch, AJoinThatCannotStartAMatchSaysWhyAndEnds) {
     const char* want;
   };
   const Case cases[] = {
-      {111111, "1.0.0", false, "the match code is not this match's"},
-      {424242, "0.9.0", false, "it runs another version of the game"},
-      {424242, "1.0.0", true, "the match already has its two players"},
+      {111111, "1.0.0", false, "The host refused the connection: the match code is not this match's."},
+      {424242, "0.9.0", false, "The host refused the connection: it runs another version of the game."},
+      {424242, "1.0.0", true, "The host refused the connection: the match already has its two players."},
   };
   for (const Case& c : cases) {
     Pair p(c.secondGuest ? 424242 : c.code, c.version);

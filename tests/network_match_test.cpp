@@ -182,6 +182,47 @@ TEST(NetworkMatch, AJoinThatCannotStartAMatchSaysWhyAndEnds) {
   }
 }
 
+// The waiting and the connecting screen: their lines stand on a panel that the portrait does not
+// cross, wherever the portrait stands (the box of the lines shows the same pixels as with the
+// portrait off the picture), at both picture sizes; the options screen's frame keeps its pen.
+TEST(NetworkMatch, TheWaitingScreensLinesStandOnAPanelThePortraitDoesNotCross) {
+  struct Case {
+    bool host;
+    const char* settings;
+    int lines;
+  };
+  const Case cases[] = {
+      {true, "[options]\r\nresolution=0\r\n", 5},
+      {true, "[options]\r\nresolution=1\r\n", 5},
+      {false, "[options]\r\nresolution=0\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host ? "waiting, " : "connecting, ") + (c.settings[20] == '0' ? "640x480" : "800x600"));
+    FakeNetwork net;
+    Game game{GameOptions{c.settings}};
+    NetworkMatch match{c.host ? net.Host() : std::make_unique<FakeNetwork::GuestEnd>(net, 0), SideSetup(net, c.host, 424242)};
+    match.Start(*game.Form);
+    const int W = game.W(), H = game.H();
+    // The box of the lines: 32 pixels each, around the middle, from 40 in to as far from the right.
+    const int top = H / 2 - c.lines * 16, bottom = H / 2 + c.lines * 16;
+    auto box = [&](TPoint portrait) {
+      game.S().PortraitPos = portrait;
+      net.now += 17;
+      game.Frame();
+      std::vector<uint16_t> pixels;
+      for (int y = top; y < bottom; ++y)
+        for (int x = 40; x < W - 40; ++x) pixels.push_back(game.Shown(x, y));
+      return pixels;
+    };
+    const std::vector<uint16_t> alone = box({W, H});
+    ASSERT_GT(std::count(alone.begin(), alone.end(), CanvasColorTo565(clWhite)), 1000) << "the lines are drawn";
+    for (const TPoint portrait : {TPoint{8, 8}, TPoint{W / 2 - 90, H / 2 - 115}, TPoint{W - 180, H - 230}, TPoint{40, top}})
+      EXPECT_TRUE(box(portrait) == alone) << "the portrait at " << portrait.X << "," << portrait.Y << " shows in the lines' box";
+    EXPECT_EQ(game.Form->DXDraw1.Canvas().Pen.Color, clBlack) << "the canvas's pen, which the options screen's frame takes";
+    EXPECT_EQ(game.Form->DXDraw1.Canvas().Brush.Style(), bsSolid);
+  }
+}
+
 TEST(NetworkMatch, NobodyAnsweringWithinTenSecondsEndsTheJoin) {
   FakeNetwork net;
   Game guest;

@@ -41,7 +41,7 @@ std::string FoundOnPath(const std::string& name, const char* path) {
     std::size_t end = folders.find(':', start);
     if (end == std::string::npos) end = folders.size();
     const std::string folder = end > start ? folders.substr(start, end - start) : std::string(".");
-    const std::string file = folder + "/" + name;
+    std::string file = folder + "/" + name;
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0) return file;
     start = end + 1;

@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     net.NewSeed = FreshSeed;
     if (line.Host) {
       net.LocalAddresses = LocalAddresses();
-      std::printf("brastelon --join %s:%u %06u\n", net.LocalAddresses.front().c_str(), unsigned(net.Port),
+      std::printf("%s --join %s:%u %06u\n", ProgramCommand().c_str(), net.LocalAddresses.front().c_str(), unsigned(net.Port),
                   unsigned(net.Code));
       std::fflush(stdout);
     }

@@ -154,9 +154,9 @@ TEST(NetworkMatch, AJoinThatCannotStartAMatchSaysWhyAndEnds) {
     const char* want;
   };
   const Case cases[] = {
-      {111111, "1.0.0", false, "the match code is not this match's"},
-      {424242, "0.9.0", false, "it runs another version of the game"},
-      {424242, "1.0.0", true, "the match already has its two players"},
+      {111111, "1.0.0", false, "The host refused the connection: the match code is not this match's."},
+      {424242, "0.9.0", false, "The host refused the connection: it runs another version of the game."},
+      {424242, "1.0.0", true, "The host refused the connection: the match already has its two players."},
   };
   for (const Case& c : cases) {
     Pair p(c.secondGuest ? 424242 : c.code, c.version);
@@ -183,6 +183,47 @@ TEST(NetworkMatch, AJoinThatCannotStartAMatchSaysWhyAndEnds) {
     if (c.secondGuest) {
       EXPECT_TRUE(p.hostMatch.Playing()) << "the match goes on";
     }
+  }
+}
+
+// The waiting and the connecting screen: their lines stand on a panel that the portrait does not
+// cross, wherever the portrait stands (the box of the lines shows the same pixels as with the
+// portrait off the picture), at both picture sizes; the options screen's frame keeps its pen.
+TEST(NetworkMatch, TheWaitingScreensLinesStandOnAPanelThePortraitDoesNotCross) {
+  struct Case {
+    bool host;
+    const char* settings;
+    int lines;
+  };
+  const Case cases[] = {
+      {true, "[options]\r\nresolution=0\r\n", 5},
+      {true, "[options]\r\nresolution=1\r\n", 5},
+      {false, "[options]\r\nresolution=0\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host ? "waiting, " : "connecting, ") + (c.settings[20] == '0' ? "640x480" : "800x600"));
+    FakeNetwork net;
+    Game game{GameOptions{c.settings}};
+    NetworkMatch match{c.host ? net.Host() : std::make_unique<FakeNetwork::GuestEnd>(net, 0), SideSetup(net, c.host, 424242)};
+    match.Start(*game.Form);
+    const int W = game.W(), H = game.H();
+    // The box of the lines: 32 pixels each, around the middle, from 40 in to as far from the right.
+    const int top = H / 2 - c.lines * 16, bottom = H / 2 + c.lines * 16;
+    auto box = [&](TPoint portrait) {
+      game.S().PortraitPos = portrait;
+      net.now += 17;
+      game.Frame();
+      std::vector<uint16_t> pixels;
+      for (int y = top; y < bottom; ++y)
+        for (int x = 40; x < W - 40; ++x) pixels.push_back(game.Shown(x, y));
+      return pixels;
+    };
+    const std::vector<uint16_t> alone = box({W, H});
+    ASSERT_GT(std::count(alone.begin(), alone.end(), CanvasColorTo565(clWhite)), 1000) << "the lines are drawn";
+    for (const TPoint portrait : {TPoint{8, 8}, TPoint{W / 2 - 90, H / 2 - 115}, TPoint{W - 180, H - 230}, TPoint{40, top}})
+      EXPECT_TRUE(box(portrait) == alone) << "the portrait at " << portrait.X << "," << portrait.Y << " shows in the lines' box";
+    EXPECT_EQ(game.Form->DXDraw1.Canvas().Pen.Color, clBlack) << "the canvas's pen, which the options screen's frame takes";
+    EXPECT_EQ(game.Form->DXDraw1.Canvas().Brush.Style(), bsSolid);
   }
 }
 
@@ -329,16 +370,30 @@ TEST(NetworkMatch, ADivergedMatchSaysWhereItsReplayIsOnlyWhenItWasWrittenWithinT
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) withNotice.push_back(p.host.Back(x, y));
     DrawMatch(*p.host.Form, hostMatch.Session()->Match().State);
-    int changed = 0, nearTheEdge = 0;
+    // The notice's text stands on a panel 24 pixels in from either edge: the panel's fill and
+    // frame are read where no text can be (left of the text's 40 pixels), in the panel's middle row.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+      if (withNotice[std::size_t(y * w + 30)] == p.host.Back(30, y)) continue;
+      if (top < 0) top = y;
+      bottom = y;
+    }
+    ASSERT_GE(top, 0) << "the notice's panel is drawn";
+    const int middle = (top + bottom) / 2;
+    const uint16_t fill = withNotice[std::size_t(middle * w + 30)], frame = withNotice[std::size_t(middle * w + 24)];
+    int changed = 0, textNearTheEdge = 0, beyondThePanel = 0;
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
-        if (withNotice[std::size_t(y * w + x)] == p.host.Back(x, y)) continue;
+        const uint16_t shown = withNotice[std::size_t(y * w + x)];
+        if (shown == p.host.Back(x, y)) continue;
         ++changed;
-        if (x >= w - 40) ++nearTheEdge;
+        if (x >= w - 24) ++beyondThePanel;
+        if (x >= w - 40 && shown != fill && shown != frame) ++textNearTheEdge;
       }
     }
     EXPECT_GT(changed, 500) << "the notice is drawn";
-    EXPECT_EQ(nearTheEdge, 0) << "pixels of the notice within 40 pixels of the right edge";
+    EXPECT_EQ(beyondThePanel, 0) << "pixels of the notice within 24 pixels of the right edge";
+    EXPECT_EQ(textNearTheEdge, 0) << "pixels of the notice's text within 40 pixels of the right edge";
     hostMatch.Left(*p.host.Form);
     guestMatch.Left(*p.guest.Form);
   }

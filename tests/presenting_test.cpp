@@ -303,6 +303,35 @@ TEST(FitWindow, TheLargestWholeMultipleWithinMostOfTheScreen) {
         << FitWindow(c.screenW, c.screenH, c.pictureW, c.pictureH).H;
 }
 
+// A window of its own after the screen changed under it: left alone while half of it or more is on
+// the screen, otherwise brought back the least way, whole where it fits.
+TEST(KeptOnScreen, AWindowMostlyOffTheScreenComesBackWholeWhereItFits) {
+  struct Case {
+    ScreenPlace window, screen, kept;
+  };
+  const ScreenPlace small{0, 0, 800, 600};
+  const Case cases[] = {
+      {{641, 316, 640, 480}, small, {160, 120, 640, 480}},        // 1920x1080 shrunk to 800x600: 15 % was on it
+      {{640, 300, 640, 480}, {0, 0, 1024, 768}, {640, 300, 640, 480}},  // 58 % on it: left where the player put it
+      {{100, 100, 640, 480}, small, {100, 100, 640, 480}},        // whole on it
+      {{480, 0, 640, 480}, small, {480, 0, 640, 480}},            // exactly half is on it: left
+      {{481, 0, 640, 480}, small, {160, 0, 640, 480}},            // a column less: moved across only
+      {{0, 361, 640, 480}, small, {0, 120, 640, 480}},            // moved up only
+      {{-600, -400, 640, 480}, small, {0, 0, 640, 480}},          // off the top left
+      {{5000, 5000, 640, 480}, small, {160, 120, 640, 480}},      // nowhere near it
+      {{700, 0, 1280, 960}, small, {0, 0, 1280, 960}},            // larger than the screen: its top left at the screen's
+      {{1600, 200, 640, 480}, {1920, 0, 1280, 1024}, {1600, 200, 640, 480}},  // half on a second monitor
+      {{100, 100, 640, 480}, {1920, 0, 1280, 1024}, {1920, 100, 640, 480}},   // left on the other one
+      {{100, 100, 0, 0}, small, {100, 100, 0, 0}},                // no size yet: as it is
+  };
+  for (const Case& c : cases) {
+    const ScreenPlace kept = KeptOnScreen(c.window, c.screen);
+    EXPECT_TRUE(kept == c.kept) << c.window.X << "," << c.window.Y << " " << c.window.W << "x" << c.window.H << " on "
+                                << c.screen.X << "," << c.screen.Y << " " << c.screen.W << "x" << c.screen.H << ": "
+                                << kept.X << "," << kept.Y;
+  }
+}
+
 // The pointer maps back as SDL maps a window point to its logical size.
 TEST(PictureScaler, WindowPointsMapToThePictureAsSdlMapsThem) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();  // the dummy driver: no screen needed

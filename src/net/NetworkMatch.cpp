@@ -13,6 +13,12 @@ namespace {
 constexpr uint32_t kHostPeer = 0;  // a guest's only connection
 constexpr uint32_t kSendEveryMs = 16;
 
+// The panel under the screen's lines: the menus' plain colour (raw 200) inside, the highlight
+// band's colour over it as its edge, from this far in from either side.
+constexpr TColor kPanelFill = 0x00401800;
+constexpr TColor kPanelEdge = 0x00AC8D00;
+constexpr int kPanelMargin = 24;
+
 std::string CodeText(uint32_t code) {
   char text[16];
   std::snprintf(text, sizeof text, "%06u", unsigned(code % 1000000));
@@ -193,20 +199,32 @@ void NetworkMatch::Frame(TForm1& form) {
 
 void NetworkMatch::DrawLines(TForm1& form, const std::vector<std::string>& lines) {
   TCanvas& canvas = form.DXDraw1.Canvas();
-  canvas.Brush.SetStyle(bsClear);
+  const int W = form.DXDraw1.Display.Width;
   canvas.Font.Name = "arial";
   canvas.Font.Size = 20;
   canvas.Font.Color = clWhite;
   // Each line within the picture, 40 pixels from either edge: a long one (a path) goes on in more.
   std::vector<std::string> shown;
   for (const std::string& line : lines) {
-    for (std::string& part : LinesWithin(canvas, line, form.DXDraw1.Display.Width - 80)) shown.push_back(std::move(part));
+    for (std::string& part : LinesWithin(canvas, line, W - 80)) shown.push_back(std::move(part));
   }
   int y = form.DXDraw1.Display.Height / 2 - int(shown.size()) * 16;
+  // The lines stand on a panel of the menus' plain colour, framed in the highlight band's, over
+  // whatever is behind (the portrait, the match), so nothing passes over their text. The canvas's
+  // pen and brush are the game's own between its screens: given back as they were.
+  const TPen pen = canvas.Pen;
+  const TBrush brush = canvas.Brush;
+  canvas.Pen.Color = kPanelEdge;
+  canvas.Brush.SetStyle(bsSolid);
+  canvas.Brush.Color = kPanelFill;
+  canvas.Rectangle(kPanelMargin, y - 12, W - kPanelMargin, y + int(shown.size()) * 32 + 12);
+  canvas.Brush.SetStyle(bsClear);
   for (const std::string& line : shown) {
     canvas.TextOut(40, y, line);
     y += 32;
   }
+  canvas.Pen = pen;
+  canvas.Brush = brush;
   canvas.Release();
 }
 

@@ -55,3 +55,27 @@ done
 run --bogus --version
 [ "$STATUS" = 0 ] && [[ "$OUT" =~ ^Brastelon\ [0-9.]+$ ]] || fail "brastelon --bogus --version: status $STATUS, $OUT"
 echo "ok: --help and --version answer whatever else is on the line"
+
+# The host's join line names the program as a shell finds it: "brastelon" where the PATH gives this
+# very copy, otherwise the copy's own path (a copy built in a checkout is on no PATH).
+port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# join_line FOLDER PATH PROGRAM: the first line a host started from FOLDER as PROGRAM prints.
+join_line() {
+  (cd "$1" && exec env PATH="$2" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$3" --host "$port" >"$WORK/out" 2>"$WORK/stderr") &
+  GAME_PID=$!
+  wait_until 10 grep -q -- --join "$WORK/out" || fail "$3 --host printed no join line: $(cat "$WORK/out" "$WORK/stderr")"
+  end_game "$3 --host"
+  sed -n 1p "$WORK/out"
+}
+other="$WORK/installed"
+mkdir -p "$other"
+printf '#!/bin/sh\n' >"$other/brastelon"
+chmod 755 "$other/brastelon"
+for case in "$GAME_DIR|$PATH|./brastelon|$GAME_DIR/brastelon" "$WORK|$other:$PATH|game/brastelon|$GAME_DIR/brastelon" \
+  "$WORK|$GAME_DIR:$other:$PATH|brastelon|brastelon" "$WORK|$other:$GAME_DIR:$PATH|game/brastelon|$GAME_DIR/brastelon"; do
+  IFS='|' read -r folder path program named <<<"$case"
+  line=$(join_line "$folder" "$path" "$program")
+  [[ "$line" =~ ^"$named --join "[0-9.]+:$port\ [0-9]{6}$ ]] ||
+    fail "$program --host from $folder with PATH=$path printed '$line', not '$named --join ...'"
+done
+echo "ok: the join line names the program as a shell finds it from any folder"

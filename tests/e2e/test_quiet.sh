@@ -17,4 +17,35 @@ wait_exit 10
 grep -q '^Brastelon: DirectSound cannot be initialized: .*; the game runs without sound$' "$WORK/stderr" ||
   fail "no line of the game's about the sound"
 ! grep -v '^Brastelon: ' "$WORK/stderr" | grep -q . || fail "lines on standard error that are not the game's"
+echo "ok: ALSA without a card: the game's line alone"
+
+# A home that cannot be written (as the unprivileged user where the test runs as root), with SDL's
+# own choice of sound driver: PulseAudio first, whose library could not make its folder there
+# ("Failed to create secure directory (.../.config/pulse)"), then ALSA, without a card; and
+# PipeWire asked for, whose library says it has no configuration.
+NOBODY=65534
+as_nobody=()
+if [ "$(id -u)" = 0 ]; then
+  chmod 755 "$WORK"
+  chown -R "$NOBODY:$NOBODY" "$GAME_DIR"
+  as_nobody=(setpriv --reuid=$NOBODY --regid=$NOBODY --clear-groups)
+fi
+mkdir -p "$WORK/home"
+chmod 555 "$WORK/home"
+for driver in "" pipewire; do
+  what="SDL's own choice of driver"
+  [ -z "$driver" ] || what="$driver asked for"
+  "${as_nobody[@]}" env -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR -u PULSE_SERVER -u SDL_AUDIODRIVER HOME="$WORK/home" \
+    ${driver:+SDL_AUDIODRIVER=$driver} SDL_VIDEODRIVER=dummy ALSA_CARD=brastelon_no_such_card "$GAME_DIR/brastelon" \
+    >"$WORK/stdout" 2>"$WORK/stderr" &
+  GAME_PID=$!
+  wait_until 10 grep -q '^Brastelon: DirectSound cannot be initialized: ' "$WORK/stderr" ||
+    fail "no line of the game's about the sound in a read-only home ($what)"
+  kill -TERM "$GAME_PID"
+  wait_exit 10
+  [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS in a read-only home ($what)"
+  ! grep -v '^Brastelon: ' "$WORK/stderr" | grep -q . ||
+    fail "lines on standard error that are not the game's, in a read-only home ($what)"
+  echo "ok: a read-only home, $what: the game's line alone"
+done
 echo PASS

@@ -33,6 +33,17 @@ case $1 in
       grep -qe "$word" <<<"$text" || fail "the page does not mention $word"
     done
     ! grep -q '@[A-Z_]*@' <<<"$text" || fail "a placeholder was left in the page: $(grep -o '@[A-Z_]*@' <<<"$text" | head -n 1)"
+    # In the C locale man sets the page for a device without Cyrillic letters (as here: preconv,
+    # then the ascii device): no warning, and the menu's rows named in Latin letters there.
+    out=$(LC_ALL=C groff -k -t -man -Tascii -ww -z "$2" 2>&1) || fail "groff in the C locale: $out"
+    [ -z "$out" ] || fail "groff warns in the C locale: $(sed -n 1p <<<"$out") ($(wc -l <<<"$out") lines)"
+    ascii=$(LC_ALL=C groff -k -t -man -Tascii -rLL=2000n -rHY=0 -P -cbou "$2" 2>/dev/null | tr -s " ")
+    for row in "igrayu odin (one player" "igraem vdvoem (two players)" "optsii (options)" "vykhod (exit)" "3d zvuk" "nazad goes back"; do
+      grep -qF -e "$row" <<<"$ascii" || fail "in the C locale the page does not name the row: $row"
+    done
+    for row in "играю один (igrayu odin: one player" "назад (nazad) goes back"; do
+      grep -qF -e "$row" <<<"$text" || fail "in UTF-8 the page does not name the row with its Latin letters: $row"
+    done
     ;;
   *) fail "unknown check $1" ;;
 esac

@@ -29,6 +29,16 @@ void SilenceAlsaMessages() {
   (void)done;
 }
 
+// PulseAudio's and PipeWire's client libraries write lines of their own to standard error too
+// (PulseAudio's where the home cannot be written: "Failed to create secure directory
+// (.../.config/pulse)"). Both read where to from the environment when first used: PulseAudio's
+// go to the system log instead, PipeWire's nowhere, unless the player asked for them.
+void SilenceSoundServerMessages() {
+  if (!SDL_getenv("PULSE_LOG") && !SDL_getenv("PULSE_LOG_SYSLOG") && !SDL_getenv("PULSE_LOG_JOURNAL"))
+    SDL_setenv("PULSE_LOG_SYSLOG", "1", 0);
+  if (!SDL_getenv("PIPEWIRE_DEBUG") && !SDL_getenv("PIPEWIRE_LOG")) SDL_setenv("PIPEWIRE_DEBUG", "0", 0);
+}
+
 }  // namespace
 
 SdlAudioOutput::~SdlAudioOutput() { Close(); }
@@ -36,6 +46,7 @@ SdlAudioOutput::~SdlAudioOutput() { Close(); }
 bool SdlAudioOutput::Open(int freq, int channels, Callback fill) {
   Close();
   SilenceAlsaMessages();
+  SilenceSoundServerMessages();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {  // counted: paired with the quit in Close
     error_ = SDL_GetError();
     return false;

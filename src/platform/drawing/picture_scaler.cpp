@@ -37,6 +37,19 @@ WindowSize FitWindow(int screenW, int screenH, int pictureW, int pictureH) {
   return {int(std::max<int64_t>(roomH * pictureW / pictureH, 1)), int(std::max<int64_t>(roomH, 1))};
 }
 
+ScreenPlace KeptOnScreen(const ScreenPlace& window, const ScreenPlace& screen) {
+  if (window.W <= 0 || window.H <= 0 || screen.W <= 0 || screen.H <= 0) return window;
+  // The part on the screen, against the whole.
+  const int64_t onW = std::max(0, std::min(window.X + window.W, screen.X + screen.W) - std::max(window.X, screen.X));
+  const int64_t onH = std::max(0, std::min(window.Y + window.H, screen.Y + screen.H) - std::max(window.Y, screen.Y));
+  if (2 * onW * onH >= int64_t(window.W) * window.H) return window;
+  // Each edge within the screen's: the far one first, then the near one, which wins where it does not fit.
+  ScreenPlace kept = window;
+  kept.X = std::max(std::min(window.X, screen.X + screen.W - window.W), screen.X);
+  kept.Y = std::max(std::min(window.Y, screen.Y + screen.H - window.H), screen.Y);
+  return kept;
+}
+
 void WindowToPicture(const Letterbox& box, int windowX, int windowY, float& pictureX, float& pictureY) {
   pictureX = float(windowX - box.X) / box.Scale;
   pictureY = float(windowY - box.Y) / box.Scale;

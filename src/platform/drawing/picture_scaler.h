@@ -24,6 +24,17 @@ struct WindowSize {
 };
 WindowSize FitWindow(int screenW, int screenH, int pictureW, int pictureH);
 
+// A rectangle of the screen, in screen pixels: a window with its frame, or the screen itself.
+struct ScreenPlace {
+  int X = 0, Y = 0, W = 0, H = 0;
+  bool operator==(const ScreenPlace&) const = default;
+};
+
+// Where a window of its own stands after the screen changed under it: where it is while at least
+// half of it is on the screen; otherwise moved the least way back onto it, whole where it fits,
+// its left or top edge at the screen's where it does not.
+ScreenPlace KeptOnScreen(const ScreenPlace& window, const ScreenPlace& screen);
+
 // The picture position of a window point (outside the picture when the point is on a bar).
 void WindowToPicture(const Letterbox& box, int windowX, int windowY, float& pictureX, float& pictureY);
 

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/system/dialog_focus.h"
+
 namespace brastelon {
 
 namespace {
@@ -117,7 +119,15 @@ bool ShowErrorDialogUnlessClosed(const std::string& caption, const std::string& 
     }
   }
   dialogLocale = Utf8LocaleForDialogs();
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+  {
+    // One button, taken by Enter and by Escape alike.
+    const SDL_MessageBoxButtonData ok{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0,
+                                      "OK"};
+    const SDL_MessageBoxData dialog{SDL_MESSAGEBOX_ERROR, nullptr, caption.c_str(), text.c_str(), 1, &ok, nullptr};
+    const DialogFocus keyboard(caption);
+    int pressed = -1;
+    SDL_ShowMessageBox(&dialog, &pressed);
+  }
   dialogLocale = nullptr;
   for (int i = 0; i < 3; ++i) {
     if (watched[i]) ::sigaction(kCloseSignals[i], &previous[i], nullptr);

@@ -303,7 +303,11 @@ void SdlPresenter::LogicalToWindow(float pictureX, float pictureY, int& windowX,
 void SdlPresenter::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
 void SdlPresenter::FitToScreen(int width, int height) {
-  if (!window_ || inAWindow_) return;  // a window of its own keeps its size
+  if (!window_) return;
+  if (inAWindow_) {  // a window of its own keeps its size, on the screen
+    KeepOnScreen(window_);
+    return;
+  }
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   if (w == width && h == height) return;
@@ -361,8 +365,7 @@ void SdlPresenter::SwitchWindow() {
     SDL_GetWindowPosition(window_, &windowPlace_.x, &windowPlace_.y);
     SDL_GetWindowSize(window_, &windowPlace_.w, &windowPlace_.h);
   } else if (windowPlace_.w == 0) {
-    SDL_DisplayMode screen{};
-    SDL_GetDesktopDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen);
+    const SDL_Rect screen = ScreenBounds(window_);
     const WindowSize size = FitWindow(screen.w, screen.h, mode_.Width, mode_.Height);
     windowPlace_.w = size.W;
     windowPlace_.h = size.H;

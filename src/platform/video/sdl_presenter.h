@@ -51,7 +51,8 @@ class SdlPresenter final : public Presenter {
   // changing its size.
   void HandleEvent(const SDL_Event& e);
   // The full-screen window made to cover a screen of this size, at 0,0, and the
-  // picture scaled to it anew (the screen's own size changed); a window of its own keeps its size.
+  // picture scaled to it anew (the screen's own size changed); a window of its own keeps its size,
+  // moved back onto the screen when the change left it mostly off it.
   void FitToScreen(int width, int height);
 
   // When the next frame should start, on the monotonic clock: late enough to

@@ -180,9 +180,68 @@ GameWindow MakeGameWindow(bool inAWindow, int pictureW, int pictureH) {
   return game;
 }
 
-void ShowFullScreen(SDL_Window* window, bool fullScreen, const SDL_Rect& place) {
+SDL_Rect ScreenBounds(SDL_Window* window) {
+  SDL_Rect screen{0, 0, 0, 0};
+  if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &screen) != 0) screen = {0, 0, 0, 0};
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* d = nullptr;
+  Window w = 0;
+  SDL_Rect root{0, 0, 0, 0};
+  if (X11Of(window, d, w) && X11ScreenSize(d, root.w, root.h)) {
+    // One screen is the root window; of several monitors the window's, as far as the root still holds it.
+    SDL_Rect both{0, 0, 0, 0};
+    if (SDL_GetNumVideoDisplays() <= 1 || !SDL_IntersectRect(&screen, &root, &both)) return root;
+    return both;
+  }
+#endif
+  return screen;
+}
+
+namespace {
+
+bool OnX11() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) {
+  return driver && std::strcmp(driver, "x11") == 0;
+}
+
+// The frame a window manager put round the window of its own, as last seen: on the whole screen
+// the window has none, and coming back it has none yet when it is placed.
+struct Frame {
+  int Top = 0, Left = 0, Bottom = 0, Right = 0;
+};
+Frame lastFrame;
+
+Frame FrameOf(SDL_Window* window) {
+  Frame f;
+  if (SDL_GetWindowBordersSize(window, &f.Top, &f.Left, &f.Bottom, &f.Right) == 0 && f.Top + f.Left + f.Bottom + f.Right > 0)
+    lastFrame = f;
+  return lastFrame;
+}
+
+// The place of a window of its own, frame and all, on the screen of now.
+SDL_Rect PlaceOnScreen(SDL_Window* window, SDL_Rect place) {
+  const auto [top, left, bottom, right] = FrameOf(window);
+  const SDL_Rect screen = ScreenBounds(window);
+  if (SDL_WINDOWPOS_ISCENTERED(place.x)) place.x = screen.x + (screen.w - place.w) / 2;
+  if (SDL_WINDOWPOS_ISCENTERED(place.y)) place.y = screen.y + (screen.h - place.h) / 2;
+  const ScreenPlace framed{place.x - left, place.y - top, place.w + left + right, place.h + top + bottom};
+  const ScreenPlace kept = KeptOnScreen(framed, {screen.x, screen.y, screen.w, screen.h});
+  return {kept.X + left, kept.Y + top, place.w, place.h};
+}
+
+}  // namespace
+
+void KeepOnScreen(SDL_Window* window) {
+  if (!OnX11()) return;
+  SDL_Rect place{0, 0, 0, 0};
+  SDL_GetWindowPosition(window, &place.x, &place.y);
+  SDL_GetWindowSize(window, &place.w, &place.h);
+  const SDL_Rect kept = PlaceOnScreen(window, place);
+  if (kept.x != place.x || kept.y != place.y) SDL_SetWindowPosition(window, kept.x, kept.y);
+}
+
+void ShowFullScreen(SDL_Window* window, bool fullScreen, const SDL_Rect& place) {
+  if (!OnX11()) {
     SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (fullScreen) return;
     SDL_SetWindowBordered(window, SDL_TRUE);
@@ -191,6 +250,7 @@ void ShowFullScreen(SDL_Window* window, bool fullScreen, const SDL_Rect& place) 
     SDL_SetWindowPosition(window, place.x, place.y);
     return;
   }
+  if (fullScreen) FrameOf(window);  // the frame it leaves, for its way back
   bool windowManager = false;
 #if defined(SDL_VIDEO_DRIVER_X11)
   Display* d = nullptr;
@@ -204,16 +264,20 @@ void ShowFullScreen(SDL_Window* window, bool fullScreen, const SDL_Rect& place) 
     // pinned in its hints, which could hold it at the window's size.)
     if (windowManager) return;
     SDL_SetWindowBordered(window, SDL_FALSE);
-    SDL_Rect screen{0, 0, 0, 0};
-    SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &screen);
+    const SDL_Rect screen = ScreenBounds(window);
     SDL_SetWindowPosition(window, screen.x, screen.y);
     SDL_SetWindowSize(window, screen.w, screen.h);
     return;
   }
   SDL_SetWindowBordered(window, SDL_TRUE);
   SDL_SetWindowResizable(window, SDL_TRUE);
-  SDL_SetWindowSize(window, place.w, place.h);
-  SDL_SetWindowPosition(window, place.x, place.y);
+  const SDL_Rect shown = PlaceOnScreen(window, place);
+  // SDL places the window by the frame it knows now, none yet, and the window manager puts its frame
+  // at the place asked for: asked for at the frame's place, the window inside it stands at its own.
+  Frame now;
+  if (SDL_GetWindowBordersSize(window, &now.Top, &now.Left, &now.Bottom, &now.Right) != 0) now = {};
+  SDL_SetWindowSize(window, shown.w, shown.h);
+  SDL_SetWindowPosition(window, shown.x - (lastFrame.Left - now.Left), shown.y - (lastFrame.Top - now.Top));
 }
 
 Uint32 TextureFormat(SDL_Renderer* renderer, SDL_Window* window) {

@@ -63,8 +63,20 @@ GameWindow MakeGameWindow(bool inAWindow, int pictureW, int pictureH);
 // Shows the game's window on the whole screen, as it is made, or as a window
 // of its own with a frame, at this place and size, that the player may resize.
 // On X11 the window manager's full-screen state is set and cleared by hand, as
-// the window was made; elsewhere through SDL's own full screen.
+// the window was made; elsewhere through SDL's own full screen. The whole
+// screen is the screen's size of now (ScreenBounds); the window comes back
+// centred on that screen when its place is SDL_WINDOWPOS_CENTERED, and, where
+// the screen changed since it was left, back onto it (KeptOnScreen).
 void ShowFullScreen(SDL_Window* window, bool fullScreen, const SDL_Rect& place);
+
+// The bounds of the window's screen as they are now: on X11 with one screen the root window's
+// size, asked of the server (SDL's display bounds stay as they were at the start when the
+// screen's size changes under the game); SDL's display bounds elsewhere.
+SDL_Rect ScreenBounds(SDL_Window* window);
+
+// A window of its own that a change of the screen's size left mostly off the screen moved back
+// onto it, frame and all, whole where it fits (KeptOnScreen); X11 only, where windows are placed.
+void KeepOnScreen(SDL_Window* window);
 
 // The format of the picture's texture: 5-6-5 for the graphics card, which
 // converts it itself; for SDL's software renderer the window's own format, so

@@ -47,6 +47,14 @@ bool X11WindowManagerRunning(Display* display) {
   return running;
 }
 
+bool X11ScreenSize(Display* display, int& width, int& height) {
+  XWindowAttributes root;
+  if (!XGetWindowAttributes(display, XDefaultRootWindow(display), &root)) return false;
+  width = root.width;
+  height = root.height;
+  return width > 0 && height > 0;
+}
+
 void X11AskFullScreen(Display* display, Window window) {
   const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
   const Atom full = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);

@@ -16,6 +16,10 @@ bool X11HasExtension(Display* display, const char* name);
 // An EWMH window manager: the root names its check window, and that window names itself.
 bool X11WindowManagerRunning(Display* display);
 
+// The root window's size of now, asked of the server: the whole screen as it is after a change
+// of its size (xrandr), which SDL's display bounds do not follow.
+bool X11ScreenSize(Display* display, int& width, int& height);
+
 // Full screen, asked for by the window's state before the window is mapped.
 void X11AskFullScreen(Display* display, Window window);
 

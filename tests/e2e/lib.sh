@@ -198,6 +198,14 @@ wait_exit() {
 # standard error; by a close request (SIGTERM, as the window's close button
 # sends) unless HOW says how the test already ended it ("the exit row"). WHAT
 # names the run in a failure.
+# listens_for_close_requests [PID]: whether the game (GAME_PID by default) has taken SIGTERM as a
+# close request yet; before its start has got that far, SIGTERM ends it as any program.
+listens_for_close_requests() {
+  local mask
+  mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/${1:-$GAME_PID}/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (( (16#$mask >> 14) & 1 ))
+}
+
 end_game() {
   [ -n "${2:-}" ] || kill -TERM "$GAME_PID"
   wait_exit 10

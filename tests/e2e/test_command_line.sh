@@ -64,6 +64,8 @@ join_line() {
   (cd "$1" && exec env PATH="$2" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$3" --host "$port" >"$WORK/out" 2>"$WORK/stderr") &
   GAME_PID=$!
   wait_until 10 grep -q -- --join "$WORK/out" || fail "$3 --host printed no join line: $(cat "$WORK/out" "$WORK/stderr")"
+  # The line comes before the game listens for close requests: a SIGTERM then would end it unsaved.
+  wait_until 10 listens_for_close_requests || fail "$3 --host did not come to take SIGTERM as a close request within 10 s"
   end_game "$3 --host"
   sed -n 1p "$WORK/out"
 }

@@ -61,11 +61,11 @@ struct FakeNetwork {
   }
 };
 
-NetworkSetup SideSetup(FakeNetwork& net, bool host, uint32_t code, std::string version = "1.0.0") {
+NetworkSetup SideSetup(FakeNetwork& net, bool host, std::string code, std::string version = "1.0.0") {
   NetworkSetup s;
   s.Host = host;
   s.Address = "host.example";
-  s.Code = code;
+  s.Code = std::move(code);
   s.Version = std::move(version);
   s.LocalAddresses = {"192.168.1.5", "127.0.0.1"};
   s.Clock = [&net] { return net.now; };
@@ -78,13 +78,13 @@ struct Pair {
   FakeNetwork net;
   Game host{GameOptions{"[options]\r\nresolution=0\r\n"}};
   Game guest{GameOptions{"[options]\r\nresolution=1\r\n"}};
-  NetworkMatch hostMatch{net.Host(), SideSetup(net, true, 424242)};
+  NetworkMatch hostMatch{net.Host(), SideSetup(net, true, "K7Q2MNP4X")};
   std::unique_ptr<NetworkMatch> guestMatch;
 
-  explicit Pair(uint32_t code = 424242, std::string version = "1.0.0") {
+  explicit Pair(std::string code = "K7Q2MNP4X", std::string version = "1.0.0") {
     hostMatch.Start(*host.Form);
     host.Frame();
-    guestMatch = std::make_unique<NetworkMatch>(net.Guest(0), SideSetup(net, false, code, std::move(version)));
+    guestMatch = std::make_unique<NetworkMatch>(net.Guest(0), SideSetup(net, false, std::move(code), std::move(version)));
     guestMatch->Start(*guest.Form);
   }
   // One frame of both, a 60th of a second apart.
@@ -144,18 +144,18 @@ TEST(NetworkMatch, BothPlayTheSameMatchAtTheHostsSizeAndComeBackAsTheyWere) {
 
 TEST(NetworkMatch, AJoinThatCannotStartAMatchSaysWhyAndEnds) {
   struct Case {
-    uint32_t code;
+    const char* code;
     const char* version;
     bool secondGuest;
     const char* want;
   };
   const Case cases[] = {
-      {111111, "1.0.0", false, "the match code is not this match's"},
-      {424242, "0.9.0", false, "it runs another version of the game"},
-      {424242, "1.0.0", true, "the match already has its two players"},
+      {"K7Q2MNP4Y", "1.0.0", false, "the match code is not this match's"},
+      {"K7Q2MNP4X", "0.9.0", false, "it runs another version of the game"},
+      {"K7Q2MNP4X", "1.0.0", true, "the match already has its two players"},
   };
   for (const Case& c : cases) {
-    Pair p(c.secondGuest ? 424242 : c.code, c.version);
+    Pair p(c.secondGuest ? "K7Q2MNP4X" : c.code, c.version);
     p.Frames(3);
     Game* refused = &p.guest;
     NetworkMatch* refusedMatch = p.guestMatch.get();
@@ -185,14 +185,16 @@ TEST(NetworkMatch, AJoinThatCannotStartAMatchSaysWhyAndEnds) {
 TEST(NetworkMatch, NobodyAnsweringWithinTenSecondsEndsTheJoin) {
   FakeNetwork net;
   Game guest;
-  NetworkMatch join(std::make_unique<FakeNetwork::GuestEnd>(net, 0), SideSetup(net, false, 1));
+  NetworkMatch join(std::make_unique<FakeNetwork::GuestEnd>(net, 0), SideSetup(net, false, "K7Q2MNP4X"));
   join.Start(*guest.Form);
   for (int i = 0; i < 580 && !guest.Form->Closed(); ++i, net.now += 17) guest.Frame();
   EXPECT_FALSE(guest.Form->Closed()) << "still waiting after 9.8 s";
   for (int i = 0; i < 20 && !guest.Form->Closed(); ++i, net.now += 17) guest.Frame();
   EXPECT_TRUE(join.Failed());
   ASSERT_EQ(guest.Dialogs.size(), 1u);
-  EXPECT_NE(guest.Dialogs[0].find("Nobody answered at host.example:48150 within 10 seconds."), std::string::npos);
+  EXPECT_NE(guest.Dialogs[0].find("Nobody answered at host.example:48150 within 10 seconds (a host with another match code, or "
+                                    "running another version of the game, does not answer)."),
+            std::string::npos);
 }
 
 TEST(NetworkMatch, AShortOutagePausesAndAFiveSecondSilenceEnds) {
@@ -240,7 +242,7 @@ namespace {
 TEST(NetworkMatch, AGameClosedInTheMatchTellsTheOtherAndKeepsItsRecording) {
   testing::TempFolder folder;
   Pair p;
-  NetworkSetup recording = SideSetup(p.net, false, 424242);
+  NetworkSetup recording = SideSetup(p.net, false, "K7Q2MNP4X");
   p.guestMatch.reset();  // a guest that records, in place of the plain one
   p.net.toHost.clear();
   p.net.toGuest.clear();

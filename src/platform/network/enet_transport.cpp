@@ -4,8 +4,13 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
+#include <poll.h>
+#include <sodium.h>
 
+#include <chrono>
+#include <cstring>
 #include <mutex>
+#include <stdexcept>
 
 #include "platform/base/errors.h"
 #include "platform/base/messages.h"
@@ -19,16 +24,59 @@ namespace {
 // message, and the packets received and not yet taken at most a second's worth of them (one only
 // would drop the next behind it), so a flood neither grows the memory nor stalls a frame.
 constexpr std::size_t kPacketsWaiting = 64;
-// A guest and a spare connection, to tell a second guest why it cannot join.
-constexpr std::size_t kHostConnections = 2;
+// A guest, and room beside it: connections that have not joined yet (a second guest, told why it
+// cannot join; one that never sends its join, dropped by the match) never fill the host, for no
+// address holds more than two.
+constexpr std::size_t kHostConnections = 8;
+constexpr std::size_t kConnectionsPerAddress = 2;
+// What one Poll may spend reading datagrams that come to nothing (a stranger's flood, every one of
+// them failing the check): the socket is read until empty, or this long.
+constexpr auto kReadingAtMost = std::chrono::microseconds(1500);
 // ENet ends a silent connection itself only after the match's own five seconds.
 constexpr enet_uint32 kTimeoutMinimumMs = 7000, kTimeoutMaximumMs = 9000;
 
 bool InitialiseEnet() {
   static std::once_flag once;
   static bool ready = false;
-  std::call_once(once, [] { ready = enet_initialize() == 0; });
+  std::call_once(once, [] { ready = enet_initialize() == 0 && sodium_init() >= 0; });
   return ready;
+}
+
+// The match's key, made from its code: ENet's check has no context of its own, so the key is the
+// process's (one match at a time).
+unsigned char matchKey[crypto_shorthash_KEYBYTES];
+bool keyed = false;
+
+// ENet's check of a datagram: ENet writes it in the datagram's header and compares it on arrival
+// before the datagram reaches a peer, computed over the whole datagram with the check's own four
+// bytes holding the connection's number (0 for a connection's first datagram). Keyed by the
+// match's code, it is a stranger's datagram that fails (a CONNECT, a DISCONNECT in the guest's
+// name, a forged input), about 1 in 4·10^9 passing by chance.
+enet_uint32 KeyedCheck(const ENetBuffer* buffers, size_t count) {
+  unsigned char datagram[ENET_PROTOCOL_MAXIMUM_MTU];
+  std::size_t size = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (buffers[i].dataLength > sizeof datagram - size) return 0;
+    std::memcpy(datagram + size, buffers[i].data, buffers[i].dataLength);
+    size += buffers[i].dataLength;
+  }
+  unsigned char check[crypto_shorthash_BYTES];
+  crypto_shorthash(check, datagram, size, matchKey);
+  enet_uint32 out;
+  std::memcpy(&out, check, sizeof out);
+  return out;
+}
+
+// Every datagram of the host checked with the match's key; none waits long to be read.
+ENetHost* Checked(ENetHost* host) {
+  if (host) host->checksum = KeyedCheck;
+  return host;
+}
+
+// Whether a datagram waits to be read on the host's socket.
+bool DatagramWaiting(ENetHost* host) {
+  pollfd p{host->socket, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
 class EnetTransport : public Transport {
@@ -45,7 +93,13 @@ class EnetTransport : public Transport {
   TransportEvent Poll(uint32_t waitMs) override {
     TransportEvent out;
     ENetEvent e;
-    if (enet_host_service(host_, &e, waitMs) <= 0) return out;
+    // ENet reads at most 256 datagrams a call: under a flood the socket is read on until it is
+    // empty or the time is spent, so the guest's datagrams are not lost behind the stranger's.
+    const auto until = std::chrono::steady_clock::now() + kReadingAtMost;
+    int got = enet_host_service(host_, &e, waitMs);
+    while (got == 0 && DatagramWaiting(host_) && std::chrono::steady_clock::now() < until)
+      got = enet_host_service(host_, &e, 0);
+    if (got <= 0) return out;
     out.Peer = uint32_t(e.peer - host_->peers);
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT:
@@ -78,6 +132,10 @@ class EnetTransport : public Transport {
     if (peer < host_->peerCount) enet_peer_disconnect_later(&host_->peers[peer], 0);
   }
 
+  void Drop(uint32_t peer) override {
+    if (peer < host_->peerCount) enet_peer_disconnect_now(&host_->peers[peer], 0);
+  }
+
   void Flush() override { enet_host_flush(host_); }
   TransportTraffic Sent() const override { return {host_->totalSentData, host_->totalSentPackets}; }
 
@@ -88,26 +146,27 @@ class EnetTransport : public Transport {
 }  // namespace
 
 std::unique_ptr<Transport> HostOnPort(uint16_t port, std::size_t largestPacket, std::string& error, uint16_t* bound) {
-  if (!InitialiseEnet()) {
-    error = Format(messages::kNoNetwork, "ENet did not start");
+  if (!InitialiseEnet() || !keyed) {
+    error = Format(messages::kNoNetwork, keyed ? "ENet did not start" : "no match code keys its datagrams");
     return nullptr;
   }
   ENetAddress address{};
   address.host = ENET_HOST_ANY;
   address.port = port;
-  ENetHost* host = enet_host_create(&address, kHostConnections, 1, 0, 0);
+  ENetHost* host = Checked(enet_host_create(&address, kHostConnections, 1, 0, 0));
   if (!host) {
     error = Format(messages::kCannotHost, unsigned(port));
     return nullptr;
   }
+  host->duplicatePeers = kConnectionsPerAddress;
   ENetAddress local{};
   if (bound && enet_socket_get_address(host->socket, &local) == 0) *bound = local.port;
   return std::make_unique<EnetTransport>(host, largestPacket);
 }
 
 std::unique_ptr<Transport> JoinAt(const std::string& name, uint16_t port, std::size_t largestPacket, std::string& error) {
-  if (!InitialiseEnet()) {
-    error = Format(messages::kNoNetwork, "ENet did not start");
+  if (!InitialiseEnet() || !keyed) {
+    error = Format(messages::kNoNetwork, keyed ? "ENet did not start" : "no match code keys its datagrams");
     return nullptr;
   }
   ENetAddress address{};
@@ -116,7 +175,7 @@ std::unique_ptr<Transport> JoinAt(const std::string& name, uint16_t port, std::s
     return nullptr;
   }
   address.port = port;
-  ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
+  ENetHost* host = Checked(enet_host_create(nullptr, 1, 1, 0, 0));
   if (!host) {
     error = Format(messages::kNoNetwork, "no UDP socket");
     return nullptr;
@@ -127,6 +186,18 @@ std::unique_ptr<Transport> JoinAt(const std::string& name, uint16_t port, std::s
     return nullptr;
   }
   return transport;
+}
+
+void UseMatchCode(const std::string& code) {
+  static constexpr unsigned char kContext[] = "Brastelon match datagrams";
+  crypto_generichash(matchKey, sizeof matchKey, reinterpret_cast<const unsigned char*>(code.data()), code.size(),
+                     kContext, sizeof kContext - 1);
+  keyed = true;
+}
+
+uint32_t SecureRandom(uint32_t below) {
+  if (!InitialiseEnet()) throw std::runtime_error("no secure random numbers: libsodium did not start");
+  return randombytes_uniform(below);
 }
 
 std::vector<std::string> LocalAddresses() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "net/MatchCode.h"
 
 namespace brastelon {
 namespace {
@@ -156,6 +157,24 @@ TEST(CommandLine, RefusesWhatItDoesNotUnderstand) {
     nothing.Error = read.Error;
     EXPECT_TRUE(read == nothing) << "brastelon" << line;
   }
+}
+
+// A new code, shown in its groups, reads back as itself; every character of the 32 can come up.
+TEST(CommandLine, TheMatchCodeShownReadsBackAsItself) {
+  uint32_t next = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::string plain = NewMatchCode([&next](uint32_t below) { return next++ % below; });
+    const std::string shown = ShownMatchCode(plain);
+    ASSERT_EQ(shown.size(), 11u);
+    EXPECT_EQ(shown[3], '-');
+    EXPECT_EQ(shown[7], '-');
+    const char* words[] = {"brastelon", "--join", "h", shown.c_str()};
+    const CommandLine line = ReadCommandLine(4, words);
+    ASSERT_TRUE(line.Join) << shown << ": " << line.Error;
+    EXPECT_EQ(line.Join->Code, plain);
+  }
+  EXPECT_EQ(next, 36u);
+  EXPECT_EQ(sizeof kCodeLetters - 1, 32u) << "5 bits a character, 45 in all";
 }
 
 TEST(CommandLine, UsageNamesEveryForm) {

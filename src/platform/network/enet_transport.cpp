@@ -8,9 +8,12 @@
 #include <sodium.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/base/errors.h"
 #include "platform/base/messages.h"
@@ -29,9 +32,9 @@ constexpr std::size_t kPacketsWaiting = 64;
 // address holds more than two.
 constexpr std::size_t kHostConnections = 8;
 constexpr std::size_t kConnectionsPerAddress = 2;
-// What one Poll may spend reading datagrams that come to nothing (a stranger's flood, every one of
-// them failing the check): the socket is read until empty, or this long.
-constexpr auto kReadingAtMost = std::chrono::microseconds(1500);
+// What one turn of reading may spend on datagrams that come to nothing (a stranger's flood, every
+// one of them failing the check): the socket is read until empty, or this long.
+constexpr auto kReadingAtMost = std::chrono::microseconds(2000);
 // ENet ends a silent connection itself only after the match's own five seconds.
 constexpr enet_uint32 kTimeoutMinimumMs = 7000, kTimeoutMaximumMs = 9000;
 
@@ -79,27 +82,106 @@ bool DatagramWaiting(ENetHost* host) {
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
+// Events kept for the game at the most; beyond them ENet keeps what comes (within its limits).
+constexpr std::size_t kEventsKept = 256;
+
+// A host's ENet, read by a thread of its own as soon as a datagram comes: a flood of strangers'
+// datagrams (each dropped at its check) is read as fast as it comes, not only when the game's
+// loop passes, which under a flood would leave the socket's queue full and the guest's datagrams
+// lost behind the stranger's. One lock keeps ENet to one thread at a time.
 class EnetTransport : public Transport {
  public:
   EnetTransport(ENetHost* host, std::size_t largestPacket) : host_(host) {
     host_->maximumPacketSize = largestPacket;
     host_->maximumWaitingData = kPacketsWaiting * largestPacket;
+    reader_ = std::thread([this] { Read(); });
   }
   ~EnetTransport() override {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    reader_.join();
     enet_host_flush(host_);
     enet_host_destroy(host_);
   }
 
+  // Starts a connection to `address`, as peer 0.
+  bool Connect(const ENetAddress& address) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return enet_host_connect(host_, &address, 1, 0) != nullptr;
+  }
+
   TransportEvent Poll(uint32_t waitMs) override {
-    TransportEvent out;
-    ENetEvent e;
-    // ENet reads at most 256 datagrams a call: under a flood the socket is read on until it is
-    // empty or the time is spent, so the guest's datagrams are not lost behind the stranger's.
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (events_.empty()) Service();
+    if (events_.empty() && waitMs > 0)
+      arrived_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return !events_.empty(); });
+    if (events_.empty()) return {};
+    TransportEvent out = std::move(events_.front());
+    events_.pop_front();
+    return out;
+  }
+
+  void Send(uint32_t peer, std::span<const uint8_t> bytes, bool reliable) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (peer >= host_->peerCount) return;
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    if (!packet) return;
+    if (enet_peer_send(&host_->peers[peer], 0, packet) < 0) enet_packet_destroy(packet);
+  }
+
+  void Disconnect(uint32_t peer) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (peer < host_->peerCount) enet_peer_disconnect_later(&host_->peers[peer], 0);
+  }
+
+  void Drop(uint32_t peer) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (peer < host_->peerCount) enet_peer_disconnect_now(&host_->peers[peer], 0);
+  }
+
+  void Flush() override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    enet_host_flush(host_);
+  }
+  TransportTraffic Sent() const override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return {host_->totalSentData, host_->totalSentPackets};
+  }
+
+ private:
+  // The reading thread: whenever a datagram waits (or every few milliseconds, for ENet's own
+  // resends and pings), ENet reads and answers; the lock is let go between turns.
+  void Read() {
+    for (;;) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (stop_) return;
+        Service();
+      }
+      pollfd p{host_->socket, POLLIN, 0};
+      ::poll(&p, 1, 5);
+    }
+  }
+
+  // ENet reads at most 256 datagrams a call: called again while more wait, within a time.
+  void Service() {
     const auto until = std::chrono::steady_clock::now() + kReadingAtMost;
-    int got = enet_host_service(host_, &e, waitMs);
-    while (got == 0 && DatagramWaiting(host_) && std::chrono::steady_clock::now() < until)
-      got = enet_host_service(host_, &e, 0);
-    if (got <= 0) return out;
+    ENetEvent e;
+    while (events_.size() < kEventsKept) {
+      const int got = enet_host_service(host_, &e, 0);
+      if (got > 0) {
+        Keep(e);
+        continue;
+      }
+      if (got < 0 || !DatagramWaiting(host_) || std::chrono::steady_clock::now() >= until) break;
+    }
+  }
+
+  void Keep(const ENetEvent& e) {
+    TransportEvent out;
     out.Peer = uint32_t(e.peer - host_->peers);
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT:
@@ -115,32 +197,18 @@ class EnetTransport : public Transport {
         out.What = TransportEvent::kDisconnected;
         break;
       default:
-        break;
+        return;
     }
-    return out;
+    events_.push_back(std::move(out));
+    arrived_.notify_one();
   }
 
-  void Send(uint32_t peer, std::span<const uint8_t> bytes, bool reliable) override {
-    if (peer >= host_->peerCount) return;
-    ENetPacket* packet =
-        enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-    if (!packet) return;
-    if (enet_peer_send(&host_->peers[peer], 0, packet) < 0) enet_packet_destroy(packet);
-  }
-
-  void Disconnect(uint32_t peer) override {
-    if (peer < host_->peerCount) enet_peer_disconnect_later(&host_->peers[peer], 0);
-  }
-
-  void Drop(uint32_t peer) override {
-    if (peer < host_->peerCount) enet_peer_disconnect_now(&host_->peers[peer], 0);
-  }
-
-  void Flush() override { enet_host_flush(host_); }
-  TransportTraffic Sent() const override { return {host_->totalSentData, host_->totalSentPackets}; }
-
- private:
   ENetHost* host_;
+  mutable std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<TransportEvent> events_;
+  bool stop_ = false;
+  std::thread reader_;
 };
 
 }  // namespace
@@ -181,7 +249,7 @@ std::unique_ptr<Transport> JoinAt(const std::string& name, uint16_t port, std::s
     return nullptr;
   }
   auto transport = std::make_unique<EnetTransport>(host, largestPacket);
-  if (!enet_host_connect(host, &address, 1, 0)) {
+  if (!transport->Connect(address)) {
     error = Format(messages::kNoNetwork, "no connection could be started");
     return nullptr;
   }

@@ -46,7 +46,7 @@ inline constexpr uint32_t kJoinWaitMs = 10000;
 inline constexpr uint32_t kJoinDeadlineMs = 6000;
 // How long the other side may be silent, or the match stand still, before the screen says that it
 // waits for the other player (messages come every frame).
-inline constexpr uint32_t kQuietMs = 250;
+inline constexpr uint32_t kQuietMs = 200;
 // How long a message that ends a match stays on the screen.
 inline constexpr uint32_t kNoticeMs = 4000;
 

@@ -1,7 +1,8 @@
 // A network match over loopback on the real network (ENet, the match's check), two real forms in
-// one process, while a stranger floods the host's port: both sides keep their 60 steps a second.
-// The steps without a flood are measured in the same run, and the flood's achieved rate; where the
-// machine cannot keep the pace even without a flood, the test says so and is skipped.
+// one process. While a stranger floods the host's port both sides keep their 60 steps a second
+// (the steps without a flood are measured in the same run, and the flood's achieved rate; where
+// the machine cannot keep the pace even without a flood, the test says so and is skipped). An
+// honest guest across a slow, lossy link joins well within the host's join deadline.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -9,10 +10,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <deque>
+#include <functional>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "net/Messages.h"
 #include "net/NetworkMatch.h"
@@ -90,21 +97,27 @@ struct Sides {
   std::unique_ptr<NetworkMatch> hostMatch, guestMatch;
   uint16_t port = 0;
 
-  bool Start(std::string& error) {
+  // The match started, the guest joining at the port `link` gives for the host's (the host's own
+  // when none).
+  bool Start(std::string& error, const std::function<uint16_t(uint16_t)>& link = nullptr) {
     UseMatchCode(kCode);
     auto hostEnd = HostOnPort(0, kLargestMessage, error, &port);
     if (!hostEnd) return false;
     hostMatch = std::make_unique<NetworkMatch>(std::move(hostEnd), SideSetup(true, port));
     hostMatch->Start(*host.Form);
-    auto guestEnd = JoinAt("127.0.0.1", port, kLargestMessage, error);
+    auto guestEnd = JoinAt("127.0.0.1", link ? link(port) : port, kLargestMessage, error);
     if (!guestEnd) return false;
     guestMatch = std::make_unique<NetworkMatch>(std::move(guestEnd), SideSetup(false, port));
     guestMatch->Start(*guest.Form);
-    const uint32_t until = NowMs() + 5000;
-    while (!(hostMatch->Playing() && guestMatch->Playing()) && NowMs() < until) Pass();
-    if (!hostMatch->Playing() || !guestMatch->Playing()) error = "the guest did not join within 5 s on loopback";
+    const uint32_t start = NowMs();
+    while (!(hostMatch->Playing() && guestMatch->Playing()) && NowMs() - start < kJoinWaitMs && !guestMatch->Failed())
+      Pass();
+    joinedMs = NowMs() - start;
+    if (!hostMatch->Playing() || !guestMatch->Playing())
+      error = "the guest did not join within " + std::to_string(joinedMs) + " ms";
     return error.empty();
   }
+  uint32_t joinedMs = 0;
   // A pass of each game's loop, as the game makes them: the network answered and a frame drawn,
   // then the wait for the display's next refresh (a 60th of a second); the two games half a
   // refresh apart, so that what one sends comes while the other waits for its refresh.
@@ -155,6 +168,99 @@ TEST(NetworkFlood, AStrangersFloodLeavesTheMatchAtSixtyStepsASecondOnBothSides) 
   EXPECT_TRUE(sides.guestMatch->Playing()) << sides.guestMatch->Ending();
   EXPECT_GE(hostFlooded, 57.0);
   EXPECT_GE(guestFlooded, 57.0);
+}
+
+
+// A link between the guest and the host as a relay on loopback: each way a one-way delay of
+// `delayMs` ± `jitterMs` and a share `loss` of the datagrams lost, from a seed of its own.
+struct Relay {
+  int guestSide = -1, hostSide = -1;  // the guest sends to the first; the host sees the second
+  uint16_t port = 0;                  // the guest-side port
+  std::atomic<bool> stop{false};
+  std::thread thread;
+
+  Relay(uint16_t hostPort, int delayMs, int jitterMs, double loss, uint32_t seed) {
+    guestSide = Bound(&port);
+    hostSide = Bound(nullptr);
+    thread = std::thread([=, this] {
+      std::mt19937 random(seed);
+      struct Due {
+        Clock::time_point at;
+        int from;
+        sockaddr_in to;
+        std::vector<uint8_t> bytes;
+      };
+      std::deque<Due> due;
+      sockaddr_in host{}, guest{};
+      host.sin_family = AF_INET;
+      host.sin_port = htons(hostPort);
+      host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      while (!stop) {
+        pollfd p[2] = {{guestSide, POLLIN, 0}, {hostSide, POLLIN, 0}};
+        ::poll(p, 2, 1);
+        for (int i = 0; i < 2; ++i) {
+          if (!(p[i].revents & POLLIN)) continue;
+          std::vector<uint8_t> bytes(4096);
+          sockaddr_in from{};
+          socklen_t size = sizeof from;
+          const ssize_t n = ::recvfrom(p[i].fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
+          if (n <= 0) continue;
+          bytes.resize(std::size_t(n));
+          if (i == 0) guest = from;
+          if (std::uniform_real_distribution<double>(0, 1)(random) < loss) continue;
+          const int ms = delayMs - jitterMs + int(random() % uint32_t(2 * jitterMs + 1));
+          due.push_back({Clock::now() + std::chrono::milliseconds(ms), i == 0 ? hostSide : guestSide, i == 0 ? host : guest,
+                         std::move(bytes)});
+        }
+        for (auto it = due.begin(); it != due.end();) {
+          if (it->at > Clock::now()) {
+            ++it;
+            continue;
+          }
+          ::sendto(it->from, it->bytes.data(), it->bytes.size(), 0, reinterpret_cast<const sockaddr*>(&it->to), sizeof it->to);
+          it = due.erase(it);
+        }
+      }
+    });
+  }
+  ~Relay() {
+    stop = true;
+    thread.join();
+    ::close(guestSide);
+    ::close(hostSide);
+  }
+  static int Bound(uint16_t* port) {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+    socklen_t size = sizeof at;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size);
+    if (port) *port = ntohs(at.sin_port);
+    return s;
+  }
+};
+
+// An honest guest at a 200 ms round trip (±10 ms) with a tenth of the datagrams lost each way joins
+// within the host's join deadline in every one of 20 tries (ENet starts from a 500 ms round trip,
+// and sends the join again after about 0.8 s, 1.5 s and 3 s).
+TEST(NetworkFlood, AGuestAcrossASlowLossyLinkJoinsWithinTheDeadline) {
+  uint32_t slowest = 0;
+  for (uint32_t attempt = 0; attempt < 20; ++attempt) {
+    Sides sides;
+    std::unique_ptr<Relay> relay;
+    std::string error;
+    const bool joined = sides.Start(error, [&](uint16_t hostPort) {
+      relay = std::make_unique<Relay>(hostPort, 100, 5, 0.1, attempt + 1);
+      return relay->port;
+    });
+    EXPECT_TRUE(joined) << "try " << attempt << ": " << error;
+    EXPECT_LT(sides.joinedMs, kJoinDeadlineMs) << "try " << attempt;
+    if (sides.joinedMs > slowest) slowest = sides.joinedMs;
+  }
+  std::printf("20 joins across 200 ms ±10 ms with 10 %% loss: the slowest took %u ms (the deadline: %u ms)\n", slowest,
+              kJoinDeadlineMs);
 }
 
 }  // namespace

@@ -234,9 +234,10 @@ struct Relay {
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at);
     socklen_t size = sizeof at;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size);
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+      ADD_FAILURE() << "no UDP socket on loopback for the relay";
     if (port) *port = ntohs(at.sin_port);
     return s;
   }

@@ -37,6 +37,10 @@ constexpr std::size_t kConnectionsPerAddress = 2;
 constexpr auto kReadingAtMost = std::chrono::microseconds(2000);
 // ENet ends a silent connection itself only after the match's own five seconds.
 constexpr enet_uint32 kTimeoutMinimumMs = 7000, kTimeoutMaximumMs = 9000;
+// A connection whose handshake is not finished (a CONNECT answered, the answer never acknowledged)
+// holds its place no longer than a connection that does not join (the match's join deadline,
+// 6 s), instead of ENet's 30 s.
+constexpr enet_uint32 kHalfOpenMinimumMs = 3000, kHalfOpenMaximumMs = 6000;
 
 bool InitialiseEnet() {
   static std::once_flag once;
@@ -172,6 +176,11 @@ class EnetTransport : public Transport {
     ENetEvent e;
     while (events_.size() < kEventsKept) {
       const int got = enet_host_service(host_, &e, 0);
+      for (std::size_t i = 0; i < host_->peerCount; ++i) {
+        ENetPeer& peer = host_->peers[i];
+        if (peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && peer.timeoutMaximum != kHalfOpenMaximumMs)
+          enet_peer_timeout(&peer, 0, kHalfOpenMinimumMs, kHalfOpenMaximumMs);
+      }
       if (got > 0) {
         Keep(e);
         continue;

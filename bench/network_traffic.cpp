@@ -49,6 +49,7 @@ void Take(Transport& t, RollbackSession& s) {
 int Traffic(double seconds) {
   std::string error;
   uint16_t port = 0;
+  UseMatchCode("K7Q2MNP4X");
   auto host = HostOnPort(0, kLargestMessage, error, &port);
   auto guest = host ? JoinAt("127.0.0.1", port, kLargestMessage, error) : nullptr;
   if (!guest) {

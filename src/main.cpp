@@ -17,6 +17,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Form1.h"
+#include "net/MatchCode.h"
 #include "net/NetworkMatch.h"
 #include "net/Replay.h"
 #include "net/ReplayForm.h"
@@ -117,11 +118,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<Transport> transport;
   NetworkSetup net;
   if (line.Host || line.Join) {
-    if (line.Join && (line.Join->Code.size() != 6 || line.Join->Code.find_first_not_of("0123456789") != std::string::npos)) {
-      std::fprintf(stderr, "Brastelon: the match code of --join is the six digits the host shows, not '%s'.\n%s",
-                   line.Join->Code.c_str(), CommandLineUsage());
-      return 2;
-    }
+    // The code, the two players' secret, keys every datagram of the match.
+    net.Code = line.Host ? NewMatchCode(SecureRandom) : line.Join->Code;
+    UseMatchCode(net.Code);
     std::string error;
     transport = line.Host ? HostOnPort(*line.Host, kLargestMessage, error)
                           : JoinAt(line.Join->Host, line.Join->Port, kLargestMessage, error);
@@ -132,15 +131,14 @@ int main(int argc, char** argv) {
     net.Host = bool(line.Host);
     net.Address = line.Join ? line.Join->Host : "";
     net.Port = line.Host ? *line.Host : line.Join->Port;
-    net.Code = line.Host ? uint32_t(FreshSeed() % 1000000) : uint32_t(std::stoul(line.Join->Code));
     net.Version = BRASTELON_VERSION;
     net.RecordPath = line.Record;
     net.Clock = [] { return SdlPlatform::Milliseconds(); };
     net.NewSeed = FreshSeed;
     if (line.Host) {
       net.LocalAddresses = LocalAddresses();
-      std::printf("%s --join %s:%u %06u\n", ProgramCommand().c_str(), net.LocalAddresses.front().c_str(), unsigned(net.Port),
-                  unsigned(net.Code));
+      std::printf("%s --join %s:%u %s\n", ProgramCommand().c_str(), net.LocalAddresses.front().c_str(),
+                  unsigned(net.Port), ShownMatchCode(net.Code).c_str());
       std::fflush(stdout);
     }
   }

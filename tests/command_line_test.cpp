@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "net/MatchCode.h"
 
 namespace brastelon {
 namespace {
@@ -68,14 +69,16 @@ TEST(CommandLine, SaysWhatALineAsksFor) {
       {{"--host", "--window"}, [] { CommandLine l = Hosting(kDefaultMatchPort); l.Window = true; return l; }()},
       {{"--window", "--host", "5000"}, windowedHost},
       {{"--host", "5000", "--window"}, windowedHost},
-      {{"--join", "example.org", "K7Q2"}, Joining("example.org", kDefaultMatchPort, "K7Q2")},
-      {{"--join", "192.168.1.20:5000", "K7Q2"}, Joining("192.168.1.20", 5000, "K7Q2")},
-      {{"--join", "[::1]:5000", "K7Q2"}, Joining("::1", 5000, "K7Q2")},
-      {{"--join", "[fe80::1]", "K7Q2"}, Joining("fe80::1", kDefaultMatchPort, "K7Q2")},
-      {{"--join", "fe80::1", "K7Q2"}, Joining("fe80::1", kDefaultMatchPort, "K7Q2")},
+      {{"--join", "example.org", "k7q-2mn-p4x"}, Joining("example.org", kDefaultMatchPort, "K7Q2MNP4X")},
+      {{"--join", "192.168.1.20:5000", "k7q-2mn-p4x"}, Joining("192.168.1.20", 5000, "K7Q2MNP4X")},
+      {{"--join", "[::1]:5000", "k7q-2mn-p4x"}, Joining("::1", 5000, "K7Q2MNP4X")},
+      {{"--join", "[fe80::1]", "k7q-2mn-p4x"}, Joining("fe80::1", kDefaultMatchPort, "K7Q2MNP4X")},
+      {{"--join", "fe80::1", "k7q-2mn-p4x"}, Joining("fe80::1", kDefaultMatchPort, "K7Q2MNP4X")},
       {{"--record", "match.rec"}, Recording(CommandLine{}, "match.rec")},
       {{"--host", "--record", "m.rec"}, Recording(Hosting(kDefaultMatchPort), "m.rec")},
-      {{"--record", "m.rec", "--join", "h:2", "c"}, Recording(Joining("h", 2, "c"), "m.rec")},
+      {{"--record", "m.rec", "--join", "h:2", "K7Q 2MN P4X"}, Recording(Joining("h", 2, "K7Q2MNP4X"), "m.rec")},
+      {{"--join", "h", "ABCDEFGHJ"}, Joining("h", kDefaultMatchPort, "ABCDEFGHJ")},
+      {{"--join", "h", "23456789Z"}, Joining("h", kDefaultMatchPort, "23456789Z")},
       {{"--replay", "match.rec"}, Replaying("match.rec")},
       // A file may be named like a short option.
       {{"--replay", "-"}, Replaying("-")},
@@ -122,15 +125,25 @@ TEST(CommandLine, RefusesWhatItDoesNotUnderstand) {
       {{"--join", "[::1]5000", "K7"}, "not '[::1]5000'"},
       {{"--join", "[]:5000", "K7"}, "not '[]:5000'"},
       {{"--join", "", "K7"}, "not ''"},
-      {{"--join", "a", "K7", "--join", "b", "K8"}, "--join is given twice"},
+      {{"--join", "a", "K7Q2MNP4X", "--join", "b", "K8Q2MNP4X"}, "--join is given twice"},
+      // The match code: nine of the letters and digits the host shows, none of them a look-alike.
+      {{"--join", "h", "K7"}, "the match code of --join is the nine letters and digits the host shows, like KX4-9PQ-M2T, not 'K7'"},
+      {{"--join", "h", "K7Q2MNP4XY"}, "not 'K7Q2MNP4XY'"},
+      {{"--join", "h", "K7Q2MNP4"}, "not 'K7Q2MNP4'"},
+      {{"--join", "h", "K7Q-2MN-P40"}, "not 'K7Q-2MN-P40'"},
+      {{"--join", "h", "K7Q-2MN-P4O"}, "not 'K7Q-2MN-P4O'"},
+      {{"--join", "h", "K7Q-2MN-P41"}, "not 'K7Q-2MN-P41'"},
+      {{"--join", "h", "K7Q-2MN-P4I"}, "not 'K7Q-2MN-P4I'"},
+      {{"--join", "h", "K7Q_2MN_P4X"}, "not 'K7Q_2MN_P4X'"},
+      {{"--join", "h", "424242"}, "not '424242'"},
       {{"--record"}, "--record needs a file name"},
       {{"--record", ""}, "--record needs a file name"},
       {{"--record", "--window"}, "--record needs a file name"},
       {{"--replay"}, "--replay needs a file name"},
       {{"--record", "a", "--record", "b"}, "--record is given twice"},
-      {{"--host", "--join", "h", "c"}, "--host and --join cannot go together"},
+      {{"--host", "--join", "h", "K7Q2MNP4X"}, "--host and --join cannot go together"},
       {{"--replay", "a", "--host"}, "cannot go with --host or --join"},
-      {{"--join", "h", "c", "--replay", "a"}, "cannot go with --host or --join"},
+      {{"--join", "h", "K7Q2MNP4X", "--replay", "a"}, "cannot go with --host or --join"},
       {{"--replay", "a", "--record", "b"}, "--replay and --record cannot go together"},
   };
   for (const NotUnderstood& c : cases) {
@@ -144,6 +157,24 @@ TEST(CommandLine, RefusesWhatItDoesNotUnderstand) {
     nothing.Error = read.Error;
     EXPECT_TRUE(read == nothing) << "brastelon" << line;
   }
+}
+
+// A new code, shown in its groups, reads back as itself; every character of the 32 can come up.
+TEST(CommandLine, TheMatchCodeShownReadsBackAsItself) {
+  uint32_t next = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::string plain = NewMatchCode([&next](uint32_t below) { return next++ % below; });
+    const std::string shown = ShownMatchCode(plain);
+    ASSERT_EQ(shown.size(), 11u);
+    EXPECT_EQ(shown[3], '-');
+    EXPECT_EQ(shown[7], '-');
+    const char* words[] = {"brastelon", "--join", "h", shown.c_str()};
+    const CommandLine line = ReadCommandLine(4, words);
+    ASSERT_TRUE(line.Join) << shown << ": " << line.Error;
+    EXPECT_EQ(line.Join->Code, plain);
+  }
+  EXPECT_EQ(next, 36u);
+  EXPECT_EQ(sizeof kCodeLetters - 1, 32u) << "5 bits a character, 45 in all";
 }
 
 TEST(CommandLine, UsageNamesEveryForm) {

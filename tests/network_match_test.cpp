@@ -27,10 +27,12 @@ struct FakeNetwork {
   std::deque<TransportEvent> toHost;
   std::map<uint32_t, std::deque<TransportEvent>> toGuest;  // by the guest's peer number at the host
   bool cut = false;  // everything sent is lost
+  bool hostOpen = false;  // the host's end is there: it listens
 
   struct HostEnd : Transport {
     FakeNetwork& net;
-    explicit HostEnd(FakeNetwork& n) : net(n) {}
+    explicit HostEnd(FakeNetwork& n) : net(n) { net.hostOpen = true; }
+    ~HostEnd() override { net.hostOpen = false; }
     TransportEvent Poll(uint32_t) override { return Take(net.toHost); }
     void Send(uint32_t peer, std::span<const uint8_t> bytes, bool) override {
       if (!net.cut && net.toGuest.count(peer)) net.toGuest[peer].push_back({TransportEvent::kReceived, 0, {bytes.begin(), bytes.end()}});
@@ -65,11 +67,11 @@ struct FakeNetwork {
   }
 };
 
-NetworkSetup SideSetup(FakeNetwork& net, bool host, uint32_t code, std::string version = "1.0.0") {
+NetworkSetup SideSetup(FakeNetwork& net, bool host, std::string code, std::string version = "1.0.0") {
   NetworkSetup s;
   s.Host = host;
   s.Address = "host.example";
-  s.Code = code;
+  s.Code = std::move(code);
   s.Version = std::move(version);
   s.LocalAddresses = {"192.168.1.5", "127.0.0.1"};
   s.Clock = [&net] { return net.now; };
@@ -77,18 +79,27 @@ NetworkSetup SideSetup(FakeNetwork& net, bool host, uint32_t code, std::string v
   return s;
 }
 
+// Whether the screen shows a line of the match's text (white, where the match draws its lines
+// across the middle of the screen): the match's own picture has no white there.
+bool ShowsALine(const Game& g) {
+  int white = 0;
+  for (int y = g.H() / 2 - 20; y < g.H() / 2 + 20; ++y)
+    for (int x = 40; x < 300; ++x) white += g.Shown(x, y) == 0xFFFF;
+  return white > 50;
+}
+
 // A host and a guest, each a real form, and their matches.
 struct Pair {
   FakeNetwork net;
   Game host{GameOptions{"[options]\r\nresolution=0\r\n"}};
   Game guest{GameOptions{"[options]\r\nresolution=1\r\n"}};
-  NetworkMatch hostMatch{net.Host(), SideSetup(net, true, 424242)};
+  NetworkMatch hostMatch{net.Host(), SideSetup(net, true, "K7Q2MNP4X")};
   std::unique_ptr<NetworkMatch> guestMatch;
 
-  explicit Pair(uint32_t code = 424242, std::string version = "1.0.0") {
+  explicit Pair(std::string code = "K7Q2MNP4X", std::string version = "1.0.0") {
     hostMatch.Start(*host.Form);
     host.Frame();
-    guestMatch = std::make_unique<NetworkMatch>(net.Guest(0), SideSetup(net, false, code, std::move(version)));
+    guestMatch = std::make_unique<NetworkMatch>(net.Guest(0), SideSetup(net, false, std::move(code), std::move(version)));
     guestMatch->Start(*guest.Form);
   }
   // One frame of both, a 60th of a second apart.
@@ -138,6 +149,7 @@ TEST(NetworkMatch, BothPlayTheSameMatchAtTheHostsSizeAndComeBackAsTheyWere) {
   EXPECT_EQ(p.guest.S().Ball, guestBefore.Ball);
   EXPECT_EQ(p.guest.S().Resolution, 1);
   EXPECT_EQ(p.hostMatch.Ending(), kLeftText);
+  EXPECT_FALSE(p.net.hostOpen) << "the match over, the host listens no more";
   p.Frames(60);
   EXPECT_EQ(p.host.S().GameScreen, kMatchScreen) << "the message stays a few seconds";
   p.Frames(int(kNoticeMs / 17));
@@ -148,18 +160,18 @@ TEST(NetworkMatch, BothPlayTheSameMatchAtTheHostsSizeAndComeBackAsTheyWere) {
 
 TEST(NetworkMatch, AJoinThatCannotStartAMatchSaysWhyAndEnds) {
   struct Case {
-    uint32_t code;
+    const char* code;
     const char* version;
     bool secondGuest;
     const char* want;
   };
   const Case cases[] = {
-      {111111, "1.0.0", false, "The host refused the connection: the match code is not this match's."},
-      {424242, "0.9.0", false, "The host refused the connection: it runs another version of the game."},
-      {424242, "1.0.0", true, "The host refused the connection: the match already has its two players."},
+      {"K7Q2MNP4Y", "1.0.0", false, "The host refused the connection: the match code is not this match's."},
+      {"K7Q2MNP4X", "0.9.0", false, "The host refused the connection: it runs another version of the game."},
+      {"K7Q2MNP4X", "1.0.0", true, "The host refused the connection: the match already has its two players."},
   };
   for (const Case& c : cases) {
-    Pair p(c.secondGuest ? 424242 : c.code, c.version);
+    Pair p(c.secondGuest ? "K7Q2MNP4X" : c.code, c.version);
     p.Frames(3);
     Game* refused = &p.guest;
     NetworkMatch* refusedMatch = p.guestMatch.get();
@@ -204,7 +216,7 @@ TEST(NetworkMatch, TheWaitingScreensLinesStandOnAPanelThePortraitDoesNotCross) {
     SCOPED_TRACE(std::string(c.host ? "waiting, " : "connecting, ") + (c.settings[20] == '0' ? "640x480" : "800x600"));
     FakeNetwork net;
     Game game{GameOptions{c.settings}};
-    NetworkMatch match{c.host ? net.Host() : std::make_unique<FakeNetwork::GuestEnd>(net, 0), SideSetup(net, c.host, 424242)};
+    NetworkMatch match{c.host ? net.Host() : std::make_unique<FakeNetwork::GuestEnd>(net, 0), SideSetup(net, c.host, "K7Q2MNP4X")};
     match.Start(*game.Form);
     const int W = game.W(), H = game.H();
     // The box of the lines: 32 pixels each, around the middle, from 40 in to as far from the right.
@@ -230,14 +242,39 @@ TEST(NetworkMatch, TheWaitingScreensLinesStandOnAPanelThePortraitDoesNotCross) {
 TEST(NetworkMatch, NobodyAnsweringWithinTenSecondsEndsTheJoin) {
   FakeNetwork net;
   Game guest;
-  NetworkMatch join(std::make_unique<FakeNetwork::GuestEnd>(net, 0), SideSetup(net, false, 1));
+  NetworkMatch join(std::make_unique<FakeNetwork::GuestEnd>(net, 0), SideSetup(net, false, "K7Q2MNP4X"));
   join.Start(*guest.Form);
   for (int i = 0; i < 580 && !guest.Form->Closed(); ++i, net.now += 17) guest.Frame();
   EXPECT_FALSE(guest.Form->Closed()) << "still waiting after 9.8 s";
   for (int i = 0; i < 20 && !guest.Form->Closed(); ++i, net.now += 17) guest.Frame();
   EXPECT_TRUE(join.Failed());
   ASSERT_EQ(guest.Dialogs.size(), 1u);
-  EXPECT_NE(guest.Dialogs[0].find("Nobody answered at host.example:48150 within 10 seconds."), std::string::npos);
+  EXPECT_NE(guest.Dialogs[0].find("Nobody answered at host.example:48150 within 10 seconds (a host with another match code, or "
+                                    "running another version of the game, does not answer)."),
+            std::string::npos);
+}
+
+// A connection that sends no join is dropped after a few seconds, its place free; the guest that
+// comes meanwhile joins as ever.
+TEST(NetworkMatch, AConnectionThatDoesNotJoinInTimeIsDropped) {
+  FakeNetwork net;
+  Game host, guest;
+  NetworkMatch hostMatch{net.Host(), SideSetup(net, true, "K7Q2MNP4X")};
+  hostMatch.Start(*host.Form);
+  const std::unique_ptr<Transport> silent = net.Guest(7);  // connected, never joining
+  net.toGuest[7].clear();
+  for (uint32_t ms = 0; ms + 17 < kJoinDeadlineMs; ms += 17, net.now += 17) host.Frame();
+  EXPECT_TRUE(net.toGuest[7].empty()) << "dropped before its time";
+  NetworkMatch guestMatch{net.Guest(0), SideSetup(net, false, "K7Q2MNP4X")};
+  guestMatch.Start(*guest.Form);
+  for (int i = 0; i < 10; ++i, net.now += 17) {
+    host.Frame();
+    guest.Frame();
+  }
+  ASSERT_EQ(net.toGuest[7].size(), 1u);
+  EXPECT_EQ(net.toGuest[7].front().What, TransportEvent::kDisconnected);
+  EXPECT_TRUE(hostMatch.Playing());
+  EXPECT_TRUE(guestMatch.Playing());
 }
 
 TEST(NetworkMatch, AShortOutagePausesAndAFiveSecondSilenceEnds) {
@@ -249,13 +286,62 @@ TEST(NetworkMatch, AShortOutagePausesAndAFiveSecondSilenceEnds) {
   EXPECT_LE(during - p.hostMatch.Session()->Confirmed(), kLongestPrediction);
   EXPECT_LT(during, 10u + 12u + 2u);
   EXPECT_TRUE(p.hostMatch.Playing());
+  EXPECT_TRUE(ShowsALine(p.host)) << "the host shows that it waits";
+  EXPECT_TRUE(ShowsALine(p.guest)) << "the guest shows that it waits";
   p.net.cut = false;
   p.Frames(30);
   EXPECT_GT(p.hostMatch.Session()->Frame(), during) << "and goes on";
+  EXPECT_FALSE(ShowsALine(p.host));
+  EXPECT_FALSE(ShowsALine(p.guest));
   p.net.cut = true;
   p.Frames(int(kSilenceMs / 17) + 2);
   EXPECT_EQ(p.hostMatch.Ending(), kLostText);
   EXPECT_EQ(p.guestMatch->Ending(), kLostText);
+}
+
+// Silence from the other side shows on both screens within half a second, whatever holds the match
+// there (the pace holds a side only a few frames ahead, far from the 12 it may run); when messages
+// come again, the line goes.
+TEST(NetworkMatch, SilenceIsShownOnBothScreensWithinHalfASecond) {
+  Pair p;
+  p.Frames(30);
+  ASSERT_TRUE(p.hostMatch.Playing());
+  EXPECT_FALSE(ShowsALine(p.host));
+  EXPECT_FALSE(ShowsALine(p.guest));
+  p.net.cut = true;
+  const uint32_t cut = p.net.now;
+  std::optional<uint32_t> hostSaw, guestSaw;
+  while (p.net.now - cut < 2000 && !(hostSaw && guestSaw)) {
+    p.Frame();
+    if (!hostSaw && ShowsALine(p.host)) hostSaw = p.net.now - cut;
+    if (!guestSaw && ShowsALine(p.guest)) guestSaw = p.net.now - cut;
+  }
+  ASSERT_TRUE(hostSaw) << "the host never showed that it waits";
+  ASSERT_TRUE(guestSaw) << "the guest never showed that it waits";
+  EXPECT_LE(*hostSaw, 500u);
+  EXPECT_LE(*guestSaw, 500u);
+  p.net.cut = false;
+  p.Frames(30);
+  EXPECT_FALSE(ShowsALine(p.host)) << "back to the match";
+  EXPECT_FALSE(ShowsALine(p.guest));
+}
+
+// A side whose window is not in front keeps answering; within half a second the other shows that
+// this player is away, and stays in the match.
+TEST(NetworkMatch, APlayerAwayIsShownOnTheOtherScreenWithinHalfASecond) {
+  Pair p;
+  p.Frames(30);
+  const uint32_t away = p.net.now;
+  std::optional<uint32_t> saw;
+  while (p.net.now - away < 2000 && !saw) {
+    p.net.now += 17;
+    p.host.Frame();
+    p.guestMatch->Service(*p.guest.Form, false);
+    if (ShowsALine(p.host)) saw = p.net.now - away;
+  }
+  ASSERT_TRUE(saw) << "the host never showed that the other player is away";
+  EXPECT_LE(*saw, 500u);
+  EXPECT_TRUE(p.hostMatch.Playing());
 }
 
 TEST(NetworkMatch, APlayerAwayKeepsAnsweringAndTheOtherWaitsWithoutATimeOut) {
@@ -285,7 +371,7 @@ namespace {
 TEST(NetworkMatch, AGameClosedInTheMatchTellsTheOtherAndKeepsItsRecording) {
   testing::TempFolder folder;
   Pair p;
-  NetworkSetup recording = SideSetup(p.net, false, 424242);
+  NetworkSetup recording = SideSetup(p.net, false, "K7Q2MNP4X");
   p.guestMatch.reset();  // a guest that records, in place of the plain one
   p.net.toHost.clear();
   p.net.toGuest.clear();
@@ -335,7 +421,7 @@ TEST(NetworkMatch, ADivergedMatchSaysWhereItsReplayIsOnlyWhenItWasWrittenWithinT
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     Pair p;
-    NetworkSetup host = SideSetup(p.net, true, 424242), guest = SideSetup(p.net, false, 424242);
+    NetworkSetup host = SideSetup(p.net, true, "K7Q2MNP4X"), guest = SideSetup(p.net, false, "K7Q2MNP4X");
     host.DivergedReplayPath = c.path;
     guest.DivergedReplayPath = folder / "guest.replay";
     p.hostMatch.Left(*p.host.Form);

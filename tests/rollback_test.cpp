@@ -234,5 +234,38 @@ TEST(Rollback, ControlsFarAheadOrOutOfOrderChangeNothing) {
   EXPECT_EQ(host.Outgoing().First, 0u);
 }
 
+// A peer walking its controls forward with valid messages, each from the first frame this side
+// lacks, as far ahead as a message reaches: controls beyond what an honest peer can have sent
+// (12 frames past this side's) are not taken, so the controls of the confirmed frames, not yet
+// in the match's log, stay those the match was played with.
+TEST(Rollback, ControlsAsFarAheadAsNoHonestPeerSendsAreNotTaken) {
+  RollbackSession host(Side::kHost, kSizes, 5);
+  std::vector<uint8_t> played;  // the guest's controls of each frame as this side has them
+  InputMessage m;
+  for (uint32_t f = 0; f < 30; ++f) {
+    host.Step(kControlDown);
+    m.First = f;
+    m.Controls = {uint8_t(f % 2 ? kControlUp : kControlServe)};
+    host.Receive(m);
+  }
+  for (uint32_t f = 0; f < host.Confirmed(); ++f) played.push_back(host.ControlsOf(f)[1]);
+  ASSERT_EQ(played.size(), 30u);
+  const MatchValue confirmed = host.ConfirmedMatch();
+  // Each message from the first frame lacking, of the most frames that are still taken.
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (int count = kMaxInputsInMessage; count > 0 && !taken; --count) {
+      m.First = host.Outgoing().Received;
+      m.Controls.assign(std::size_t(count), kControlLeft);
+      host.Receive(m);
+      taken = host.Outgoing().Received > m.First;
+    }
+  }
+  // As far as an honest peer can be ahead is taken, no further.
+  EXPECT_EQ(host.Outgoing().Received, host.Frame() + kLongestPrediction);
+  for (uint32_t f = 0; f < 30; ++f) EXPECT_EQ(host.ControlsOf(f)[1], played[f]) << "frame " << f;
+  EXPECT_EQ(host.ConfirmedMatch(), confirmed);
+}
+
 }  // namespace
 }  // namespace brastelon

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "net/MatchCode.h"
+
 namespace brastelon {
 namespace {
 
@@ -101,7 +103,11 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       if (!join) return fail("--join needs HOST or HOST:PORT with a port from 1 to 65535, not '" + std::string(*place) + "'");
       const std::optional<std::string_view> code = valueAfter(i);
       if (!code || code->empty()) return fail("--join needs the match code after the host: --join HOST[:PORT] CODE");
-      join->Code = std::string(*code);
+      const std::optional<std::string> plain = PlainMatchCode(*code);
+      if (!plain)
+        return fail("the match code of --join is the nine letters and digits the host shows, like KX4-9PQ-M2T, not '" +
+                    std::string(*code) + "'");
+      join->Code = *plain;
       line.Join = std::move(join);
     } else if (word == "--record" || word == "--replay") {
       bool& given = word == "--record" ? record : replay;

@@ -13,7 +13,7 @@ constexpr uint16_t kDefaultMatchPort = 48150;
 struct JoinRequest {
   std::string Host;  // a name or an address
   uint16_t Port = kDefaultMatchPort;
-  std::string Code;  // the host's match code, as typed
+  std::string Code;  // the host's match code, in its plain form (net/MatchCode.h)
   bool operator==(const JoinRequest&) const = default;
 };
 

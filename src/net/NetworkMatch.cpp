@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "match/MatchFrame.h"
+#include "net/MatchCode.h"
 #include "menus/MenuDrawing.h"
 #include "platform/base/errors.h"
 
@@ -19,12 +20,6 @@ constexpr TColor kPanelFill = 0x00401800;
 constexpr TColor kPanelEdge = 0x00AC8D00;
 constexpr int kPanelMargin = 24;
 
-std::string CodeText(uint32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%06u", unsigned(code % 1000000));
-  return text;
-}
-
 }  // namespace
 
 NetworkMatch::NetworkMatch(std::unique_ptr<Transport> transport, NetworkSetup setup)
@@ -39,6 +34,7 @@ void NetworkMatch::Start(TForm1& form) {
 }
 
 void NetworkMatch::Send(uint32_t peer, const Message& m, bool reliable) {
+  if (!transport_) return;
   const std::vector<uint8_t> bytes = Encode(m);
   transport_->Send(peer, bytes, reliable);
 }
@@ -50,19 +46,29 @@ void NetworkMatch::SendInputs(bool away) {
   m.Inputs = session_->Outgoing();
   m.Inputs.Away = away;
   Send(setup_.Host ? *guest_ : kHostPeer, m, false);
-  transport_->Flush();
+  if (transport_) transport_->Flush();
   lastSentMs_ = setup_.Clock();
 }
 
 void NetworkMatch::Service(TForm1& form, bool active) {
-  if (over_) return;
-  for (int i = 0; i < 256; ++i) {  // a flood waits for the next pass
+  if (over_ || !transport_) return;
+  for (int i = 0; i < 256 && transport_; ++i) {  // a flood of events waits for the next pass
     TransportEvent e = transport_->Poll(0);
     if (e.What == TransportEvent::kNothing) break;
     Handle(form, e);
     if (over_) return;
   }
+  if (!transport_) return;
   const uint32_t now = setup_.Clock();
+  // A connection that does not join in time is dropped, its place free again.
+  for (auto it = joining_.begin(); it != joining_.end();) {
+    if (now - it->second < kJoinDeadlineMs) {
+      ++it;
+      continue;
+    }
+    transport_->Drop(it->first);
+    it = joining_.erase(it);
+  }
   if (!setup_.Host && !session_ && ending_.empty() && now - startedMs_ >= kJoinWaitMs)
     return Fail(form, Format(messages::kNobodyAnswered, setup_.Address.c_str(), unsigned(setup_.Port),
                              unsigned(kJoinWaitMs / 1000)));
@@ -81,10 +87,11 @@ void NetworkMatch::Handle(TForm1& form, const TransportEvent& e) {
       if (!setup_.Host) {
         Message join;
         join.Kind = MessageKind::kJoin;
-        join.Join = {setup_.Version, setup_.Code};
+        join.Join = {setup_.Version, MatchCodeMark(setup_.Code)};
         Send(kHostPeer, join, true);
       }
       // A host's guest is the first whose join is right; any other is told why when its join comes.
+      if (setup_.Host) joining_[e.Peer] = setup_.Clock();
       break;
     case TransportEvent::kReceived: {
       const auto m = Decode(e.Bytes);
@@ -92,6 +99,7 @@ void NetworkMatch::Handle(TForm1& form, const TransportEvent& e) {
       break;
     }
     case TransportEvent::kDisconnected:
+      joining_.erase(e.Peer);
       if (setup_.Host && guest_ && e.Peer == *guest_) {
         if (ending_.empty()) return End(form, kLostText);
       } else if (!setup_.Host) {
@@ -107,13 +115,14 @@ void NetworkMatch::Handle(TForm1& form, const TransportEvent& e) {
 void NetworkMatch::HandleMessage(TForm1& form, uint32_t peer, const Message& m) {
   const bool fromGuest = setup_.Host && guest_ && peer == *guest_;
   if (setup_.Host && m.Kind == MessageKind::kJoin) {
+    if (!joining_.erase(peer)) return;  // one join a connection
     Message answer;
     answer.Kind = MessageKind::kRefusal;
     if (guest_)
       answer.Refused = Refusal::kMatchFull;
     else if (m.Join.Version != setup_.Version)
       answer.Refused = Refusal::kOtherVersion;
-    else if (m.Join.Code != setup_.Code)
+    else if (m.Join.Code != MatchCodeMark(setup_.Code))
       answer.Refused = Refusal::kWrongCode;
     else
       answer.Kind = MessageKind::kWelcome;
@@ -151,6 +160,7 @@ void NetworkMatch::StartMatch(TForm1& form, int width, int height, uint64_t seed
   const uint32_t now = setup_.Clock();
   pacer_.emplace(now);
   lastHeardMs_ = now;
+  lastSteppedMs_ = now;
   log_.emplace(setup_.Version, width, height);
   log_->Seeded(seed);
 }
@@ -161,6 +171,7 @@ void NetworkMatch::Step(TForm1& form) {
   for (uint32_t n = 0; n < due && session_->CanStep(); ++n) {
     PlaySounds(form, session_->Step(own));
     pacer_->Stepped();
+    lastSteppedMs_ = setup_.Clock();
   }
   SendInputs(false);
   LogConfirmed();
@@ -181,7 +192,7 @@ void NetworkMatch::Frame(TForm1& form) {
       std::string addresses;
       for (const std::string& a : setup_.LocalAddresses) addresses += (addresses.empty() ? "" : ", ") + a;
       DrawLines(form, {"Waiting for the other player", "Addresses: " + addresses, "UDP port: " + std::to_string(setup_.Port),
-                       "Match code: " + CodeText(setup_.Code), "Escape: back to the main menu"});
+                       "Match code: " + ShownMatchCode(setup_.Code), "Escape: back to the main menu"});
     } else {
       DrawLines(form, {"Connecting to " + setup_.Address + ":" + std::to_string(setup_.Port), "Escape: back to the main menu"});
     }
@@ -189,11 +200,15 @@ void NetworkMatch::Frame(TForm1& form) {
   }
   if (ending_.empty()) Step(form);
   DrawMatch(form, session_->Match().State);
+  const uint32_t now = setup_.Clock();
   if (!ending_.empty()) {
     DrawLines(form, {ending_});
-    if (setup_.Clock() - endedMs_ >= kNoticeMs) form.State.GameScreen = kMainMenuScreen;
-  } else if (!session_->CanStep()) {
-    DrawLines(form, {peerAway_ ? "The other player is away" : "Waiting for the other player"});
+    if (now - endedMs_ >= kNoticeMs) form.State.GameScreen = kMainMenuScreen;
+  } else if (peerAway_) {
+    DrawLines(form, {"The other player is away"});
+  } else if (!session_->CanStep() || now - lastHeardMs_ >= kQuietMs || now - lastSteppedMs_ >= kQuietMs) {
+    // Said whatever holds the match: the other side silent, too far behind, or the pace held back.
+    DrawLines(form, {"Waiting for the other player"});
   }
 }
 
@@ -252,11 +267,22 @@ void NetworkMatch::End(TForm1& form, const std::string& why) {
   std::fprintf(stderr, "Brastelon: %s\n", why.c_str());
   std::fflush(stderr);
   SaveLog(form, setup_.RecordPath);
+  Close();
+}
+
+// The match's connections end and its socket closes: a host listens no more.
+void NetworkMatch::Close() {
+  if (!transport_) return;
+  if (setup_.Host && guest_) transport_->Disconnect(*guest_);
+  if (!setup_.Host) transport_->Disconnect(kHostPeer);
+  transport_->Flush();
+  transport_.reset();
 }
 
 void NetworkMatch::Fail(TForm1& form, const std::string& why) {
   failed_ = true;
   over_ = true;
+  Close();
   form.Application.ShowMessageText(why);
   form.Close();
 }
@@ -269,9 +295,7 @@ void NetworkMatch::Left(TForm1& form) {
     Send(setup_.Host ? *guest_ : kHostPeer, leave, true);
     SaveLog(form, setup_.RecordPath);
   }
-  if (setup_.Host && guest_) transport_->Disconnect(*guest_);
-  if (!setup_.Host) transport_->Disconnect(kHostPeer);
-  transport_->Flush();
+  Close();
   over_ = true;
   if (!form.Closed()) ShowAt(form, localWidth_, localHeight_);
 }

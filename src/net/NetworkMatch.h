@@ -5,6 +5,7 @@
 // its resolution and its display are left as they were, and come back when the network match ends.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ struct NetworkSetup {
   bool Host = true;
   std::string Address;  // the host's, for a guest
   uint16_t Port = kDefaultMatchPort;
-  uint32_t Code = 0;    // the match code the host gives and the guest brings
+  std::string Code;     // the match code the host gives and the guest brings, plain (net/MatchCode.h)
   std::string Version;
   std::vector<std::string> LocalAddresses;  // shown on the host's waiting screen
   std::string RecordPath;                   // the match's replay goes here at its end, when given
@@ -39,6 +40,13 @@ inline constexpr const char* kLostText = messages::kConnectionLost;
 // waits for any answer.
 inline constexpr uint32_t kSilenceMs = 5000;
 inline constexpr uint32_t kJoinWaitMs = 10000;
+// How long a host keeps a connection that has not sent its join: an honest guest's join, sent as
+// soon as its connection stands, comes in well within it even at a 200 ms round trip with a tenth
+// of the datagrams lost (ENet sends it again after about 0.8 s, 1.5 s and 3 s).
+inline constexpr uint32_t kJoinDeadlineMs = 6000;
+// How long the other side may be silent, or the match stand still, before the screen says that it
+// waits for the other player (messages come every frame).
+inline constexpr uint32_t kQuietMs = 200;
 // How long a message that ends a match stays on the screen.
 inline constexpr uint32_t kNoticeMs = 4000;
 
@@ -74,6 +82,7 @@ class NetworkMatch : public MatchDriver {
   void Fail(TForm1& form, const std::string& why);
   void DrawLines(TForm1& form, const std::vector<std::string>& lines);
   void LogConfirmed();
+  void Close();
   // Saves the match's log at `path` when there is one to save: false when it could not be (said in
   // a dialog).
   bool SaveLog(TForm1& form, const std::string& path);
@@ -82,6 +91,7 @@ class NetworkMatch : public MatchDriver {
   NetworkSetup setup_;
   uint32_t startedMs_ = 0;
   std::optional<uint32_t> guest_;  // the host's guest, once welcomed
+  std::map<uint32_t, uint32_t> joining_;  // a host's connections yet to join, with when they came
   std::optional<RollbackSession> session_;
   std::optional<MatchPacer> pacer_;
   std::optional<ReplayLog> log_;
@@ -89,6 +99,7 @@ class NetworkMatch : public MatchDriver {
   uint32_t logged_ = 0;
   uint32_t lastHeardMs_ = 0;
   uint32_t lastSentMs_ = 0;
+  uint32_t lastSteppedMs_ = 0;  // when the match last went a frame on
   bool peerAway_ = false;
   bool wasActive_ = true;
   int localWidth_ = 0, localHeight_ = 0;

@@ -79,10 +79,14 @@ MatchSounds RollbackSession::Step(uint8_t ownControls) {
 }
 
 void RollbackSession::Receive(const InputMessage& m) {
-  // The other's controls, from the first this side lacks; a frame too far ahead is not believed.
+  // The other's controls, from the first this side lacks. The other side runs at most 12 frames
+  // past the frames of this side it has, and it has at most this side's frames so far: controls
+  // further ahead come from no honest peer, and would overwrite, in the frames kept, controls of
+  // confirmed frames not yet in the match's log.
   uint32_t wrongFrom = frame_;
   const uint64_t end = uint64_t(m.First) + m.Controls.size();
-  if (m.First <= received_ && end > received_ && end <= uint64_t(frame_) + 2 * kLongestPrediction + kMaxInputsInMessage) {
+  const bool believable = end <= uint64_t(frame_) + kLongestPrediction;
+  if (m.First <= received_ && end > received_ && believable) {
     for (uint32_t f = received_; f < uint32_t(end); ++f) {
       const uint8_t c = m.Controls[f - m.First];
       if (f < frame_ && other_[f % kKept] != c && f < wrongFrom) wrongFrom = f;
@@ -98,7 +102,7 @@ void RollbackSession::Receive(const InputMessage& m) {
   }
   for (uint32_t f = wrongFrom; f < frame_; ++f) StepFrame(f, false, nullptr);
   if (m.Received > peerHas_ && m.Received <= frame_) peerHas_ = m.Received;
-  if (end > peerFrame_ && end <= uint64_t(frame_) + 2 * kLongestPrediction + kMaxInputsInMessage) {
+  if (end > peerFrame_ && believable) {
     peerFrame_ = uint32_t(end);
     peerLead_ = m.Lead;
   }

@@ -35,7 +35,7 @@ refused extra -- "unexpected argument 'extra'"
 refused --window --bogus -- "unknown option '--bogus'"
 refused --host 70000 -- "the port of --host must be a number from 1 to 65535, not '70000'"
 refused --join example.org -- "--join needs the match code after the host: --join HOST[:PORT] CODE"
-refused --join 127.0.0.1:5000 K7 -- "the match code of --join is the six digits the host shows, not 'K7'"
+refused --join 127.0.0.1:5000 K7 -- "the match code of --join is the nine letters and digits the host shows, like KX4-9PQ-M2T, not 'K7'"
 [ "$(ls -A "$GAME_DIR" | sort | tr '\n' ' ')" = "brastelon wallpaper.jpg " ] ||
   fail "a refused line left files: $(ls -A "$GAME_DIR")"
 echo "ok: lines not understood end with status 2 and the usage"
@@ -77,7 +77,7 @@ for case in "$GAME_DIR|$PATH|./brastelon|$GAME_DIR/brastelon" "$WORK|$other:$PAT
   "$WORK|$GAME_DIR:$other:$PATH|brastelon|brastelon" "$WORK|$other:$GAME_DIR:$PATH|game/brastelon|$GAME_DIR/brastelon"; do
   IFS='|' read -r folder path program named <<<"$case"
   line=$(join_line "$folder" "$path" "$program")
-  [[ "$line" =~ ^"$named --join "[0-9.]+:$port\ [0-9]{6}$ ]] ||
+  [[ "$line" =~ ^"$named --join "[0-9.]+:$port\ [2-9A-HJ-NP-Z]{3}-[2-9A-HJ-NP-Z]{3}-[2-9A-HJ-NP-Z]{3}$ ]] ||
     fail "$program --host from $folder with PATH=$path printed '$line', not '$named --join ...'"
 done
 echo "ok: the join line names the program as a shell finds it from any folder"

@@ -34,7 +34,7 @@ HOST_PID=$GAME_PID
 wait_for_window
 line=$(head -n 1 "$WORK/host.stdout")
 read -r program option where code <<<"$line"
-[ "$program $option" = "$HOST_DIR/brastelon --join" ] && [ "${where##*:}" = "$port" ] && [[ "$code" =~ ^[0-9]{6}$ ]] ||
+[ "$program $option" = "$HOST_DIR/brastelon --join" ] && [ "${where##*:}" = "$port" ] && [[ "$code" =~ ^[2-9A-HJ-NP-Z]{3}-[2-9A-HJ-NP-Z]{3}-[2-9A-HJ-NP-Z]{3}$ ]] ||
   fail "the host printed '$line', not the command that joins it"
 
 # The guest, in an X server of its own (its screen in a file of its own too).

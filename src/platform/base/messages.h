@@ -38,7 +38,8 @@ inline constexpr char kReplayNotWritten[] = "The replay cannot be written to %s:
 inline constexpr char kNoNetwork[] = "The network cannot be used (%s)";
 inline constexpr char kCannotHost[] = "The match cannot be hosted on UDP port %u: the port is in use or not allowed";
 inline constexpr char kUnknownHost[] = "No host is known by the name %s";
-inline constexpr char kNobodyAnswered[] = "Nobody answered at %s:%u within %u seconds.";
+inline constexpr char kNobodyAnswered[] =
+    "Nobody answered at %s:%u within %u seconds (a host with another match code, or running another version of the game, does not answer).";
 inline constexpr char kHostClosed[] = "The host at %s closed the connection.";
 inline constexpr char kWrongCode[] = "The host refused the connection: the match code is not this match's.";
 inline constexpr char kOtherVersion[] = "The host refused the connection: it runs another version of the game.";

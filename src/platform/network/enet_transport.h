@@ -11,6 +11,13 @@
 
 namespace brastelon {
 
+// The match's code keys the check that every datagram of the match carries, so that a datagram of
+// anyone without the code is dropped on arrival. Given before HostOnPort or JoinAt; the process's
+// one key.
+void UseMatchCode(const std::string& code);
+// A number below `below` from the system's source of secure randomness (the match code's).
+uint32_t SecureRandom(uint32_t below);
+
 // Listens on every address at `port` (0: a free one, which `bound` is told) for one guest, with a
 // spare connection to tell a second one that the match is full; a peer's packets are at most
 // `largestPacket` bytes. Null with `error` set when the port cannot be had.

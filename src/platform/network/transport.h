@@ -30,6 +30,8 @@ class Transport {
   virtual void Send(uint32_t peer, std::span<const uint8_t> bytes, bool reliable) = 0;
   // Ends a connection once what was sent reliably has gone out.
   virtual void Disconnect(uint32_t peer) = 0;
+  // Ends a connection at once, its place free for another.
+  virtual void Drop(uint32_t peer) { Disconnect(peer); }
   // Sends what waits to be sent now.
   virtual void Flush() = 0;
   virtual TransportTraffic Sent() const { return {}; }

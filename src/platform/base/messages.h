@@ -46,6 +46,18 @@ inline constexpr char kMatchFull[] = "The host refused to join: the match alread
 inline constexpr char kOtherPlayerLeft[] = "The other player left the match.";
 inline constexpr char kConnectionLost[] = "The connection to the other player was lost.";
 inline constexpr char kMatchesDisagree[] = "The two games no longer agree on the match, so it has ended; its replay is in %s.";
+// The router asked for the port (--internet): why a friend outside the network cannot join, and
+// what would help.
+inline constexpr char kNoRouter[] =
+    "No router answered (UPnP, NAT-PMP), so a friend outside this network cannot join this way: forward UDP port %u "
+    "on the router to this machine's address %s";
+inline constexpr char kRouterNotPublic[] =
+    "The router's outside address %s is not a public IPv4 address (a private one, or a provider's shared one), so a "
+    "friend outside this network cannot join this way: a public IPv4 address from the provider, with UDP port %u "
+    "forwarded to this machine's address %s, would help";
+inline constexpr char kRouterRefused[] =
+    "The router did not forward UDP port %u (%s), so a friend outside this network cannot join this way: forward "
+    "the port on the router to this machine's address %s";
 
 inline constexpr const char* kAll[] = {
     kCannotOpenFile, kCannotCreateFile, kStreamWriteError, kUnableToWrite, kBitmapNotValid, kNoProgramFolder,
@@ -54,6 +66,7 @@ inline constexpr const char* kAll[] = {
     kNoSound, kNoPrimaryBuffer, kImageNotFound, kWaveNotFound, kWaveNotRead,
     kReplayNotPlayable, kReplayNotWritten, kNoNetwork, kCannotHost, kUnknownHost, kNobodyAnswered, kHostClosed,
     kWrongCode, kOtherVersion, kMatchFull, kOtherPlayerLeft, kConnectionLost, kMatchesDisagree,
+    kNoRouter, kRouterNotPublic, kRouterRefused,
 };
 
 }  // namespace brastelon::messages

@@ -30,15 +30,17 @@ class UpnpWay : public RouterWay {
   const char* Name() const override { return "UPnP"; }
 
   std::optional<std::string> Find(uint32_t withinMs, const std::function<bool()>& stopped) override {
-    // Discovery in short rounds, each a search sent afresh (a lost datagram costs one round), the
-    // whole bounded; a round waits its full time for answers, so the first is the shortest.
-    static constexpr int kRoundMs[] = {400, 600, 1000};
+    // Discovery in rounds of a second, each a search sent afresh (a lost datagram costs one round),
+    // the whole bounded. A round waits its full time for answers, and a router may wait up to the
+    // search's MX (a second, the least there is) before it answers (miniupnpd does): a shorter
+    // round would often miss it.
+    static constexpr int kRoundMs[] = {1000, 1000};
     static const char* const kDevices[] = {"urn:schemas-upnp-org:device:InternetGatewayDevice:1", nullptr};
     const Clock::time_point start = Clock::now();
     for (int round = 0; !found_; ++round) {
       const uint32_t spent = MsSince(start);
       if (stopped() || spent + 100 > withinMs) return std::nullopt;
-      const int delay = std::min<int>(kRoundMs[std::min(round, 2)], int(withinMs - spent));
+      const int delay = std::min<int>(kRoundMs[std::min(round, 1)], int(withinMs - spent));
       int error = 0;
       UPNPDev* devices = upnpDiscoverDevices(kDevices, delay, nullptr, nullptr, UPNP_LOCAL_PORT_ANY, 0, 2, &error, 0);
       if (!devices) continue;

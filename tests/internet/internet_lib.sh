@@ -36,9 +36,11 @@ end_namespaces() {
   for ns in "${NAMESPACES[@]}"; do
     for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
   done
+  # Reaped here, quietly (the shell would report each as killed).
+  for pid in "${OTHER_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   for ns in "${NAMESPACES[@]}"; do ip netns del "$ns" 2>/dev/null || true; done
 }
-trap 'end_namespaces; cleanup' EXIT
+trap '{ end_namespaces; cleanup; } 2>/dev/null' EXIT
 
 # in NS COMMAND...: COMMAND in namespace NS, refused should NS be the machine's own.
 in_ns() {

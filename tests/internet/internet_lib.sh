@@ -25,6 +25,8 @@ export PATH=$PATH:/usr/sbin:/sbin
 
 export BRASTELON_TEST_START_NETNS
 BRASTELON_TEST_START_NETNS=$(stat -L -c %i /proc/self/ns/net)
+# Under the sanitizers, with libminiupnpc's one report left out (asan.supp says why).
+[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:suppressions=$INTERNET_DIR/asan.supp"
 RUN_ID=bi$$-$RANDOM
 NS_LAN=$RUN_ID-lan NS_NEIGHBOUR=$RUN_ID-neighbour NS_ROUTER=$RUN_ID-router NS_WAN=$RUN_ID-wan NS_GROUTER=$RUN_ID-grouter NS_GUEST=$RUN_ID-guest
 NAMESPACES=()

@@ -3,6 +3,7 @@
 # read by the mapping alone) the host's port stays forwarded over several leases, while a mapping
 # of another machine's with the same lease, never renewed, is dropped by the router meanwhile
 # (which shows the router does drop a lease that runs out). Then the host ends and its mapping goes.
+# A host that crashes leaves only its lease, which runs out.
 # Skips without root.
 source "$(dirname "$0")/../e2e/lib.sh"
 source "$(dirname "$0")/internet_lib.sh"
@@ -34,6 +35,18 @@ echo "a lease of 3 s: another machine's unrenewed one dropped after ${dropped} s
 kill -TERM "$GAME_PID"
 wait_exit 10
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
-wait_until 5 sh -c "! ip netns exec $NS_ROUTER $OWN_NS $NS_ROUTER nft list chain inet filter prerouting_miniupnpd | grep -q 'dport $PORT '" ||
-  fail "the mapping is still there after the end"
+unmapped() { ! ip netns exec "$NS_ROUTER" "$OWN_NS" "$NS_ROUTER" nft list chain inet filter prerouting_miniupnpd | grep -q "dport $1 "; }
+wait_until 5 unmapped "$PORT" || fail "the mapping is still there after the end"
+
+# A crash (SIGKILL) removes nothing: the lease runs out, and the router drops the mapping then.
+start_in "$NS_LAN" "$WORK/stdout" "$WORK/stderr" env SDL_AUDIODRIVER=dummy BRASTELON_TEST_LEASE_SECONDS=3 \
+  "$GAME_DIR/brastelon" --host "$PORT" --internet
+GAME_PID=$STARTED_PID
+wait_until 10 sh -c "[ \$(wc -l <'$WORK/stdout') -ge 2 ]" || fail "no line from the internet: $(cat "$WORK/stderr")"
+kill -KILL "$GAME_PID"
+wait_exit 10 2>/dev/null  # (the shell's word on the kill left out)
+killed=$SECONDS
+forwarded "$PORT" || fail "the mapping went at a crash: something else removed it"
+wait_until 30 unmapped "$PORT" || fail "a crashed host's lease of 3 s still forwards after $((SECONDS - killed)) s"
+echo "a crash: the mapping dropped by the router $((SECONDS - killed)) s later, as its lease ran out"
 echo PASS

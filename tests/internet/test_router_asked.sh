@@ -12,6 +12,12 @@ source "$(dirname "$0")/../e2e/lib.sh"
 source "$(dirname "$0")/internet_lib.sh"
 
 make_internet
+# The guard itself: in the machine's own namespace it runs nothing, whatever name it is given.
+for ns in "$NS_LAN" no-such-namespace; do
+  status=0
+  "$OWN_NS" "$ns" touch "$WORK/ran" 2>/dev/null || status=$?
+  [ "$status" = 99 ] && [ ! -e "$WORK/ran" ] || fail "own_namespace ran a command outside the test's namespaces (status $status)"
+done
 prepare_folder
 start_xvfb 640 480
 track_pid "$XVFB_PID"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "platform/network/port_mapping.h"
 
@@ -42,8 +43,15 @@ class UpnpWay : public RouterWay {
       if (stopped() || spent + 100 > withinMs) return std::nullopt;
       const int delay = std::min<int>(kRoundMs[std::min(round, 1)], int(withinMs - spent));
       int error = 0;
+      const Clock::time_point roundStart = Clock::now();
       UPNPDev* devices = upnpDiscoverDevices(kDevices, delay, nullptr, nullptr, UPNP_LOCAL_PORT_ANY, 0, 2, &error, 0);
-      if (!devices) continue;
+      if (!devices) {
+        // A search that could not be sent (no route for it) ends at once: the round's time is
+        // waited all the same, not spent searching again and again.
+        while (MsSince(roundStart) < uint32_t(delay) && !stopped())
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
       const int igd = UPNP_GetValidIGD(devices, &urls_, &data_, lan_, sizeof lan_);
       freeUPNPDevlist(devices);
       if (igd == 1 || igd == 2) {

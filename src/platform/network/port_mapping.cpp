@@ -83,7 +83,8 @@ struct PortMapper::Shared {
 
   // Called with the mutex held.
   void Ended() {
-    if (--Running == 0 && Reach.What == InternetReach::kAsking) {
+    // (Released while asking: nothing more to say.)
+    if (--Running == 0 && Reach.What == InternetReach::kAsking && !Released) {
       Reach.What = InternetReach::kUnreachable;
       Reach.Why = Why;
     }

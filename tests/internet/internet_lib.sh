@@ -44,6 +44,10 @@ end_namespaces() {
   for ns in "${NAMESPACES[@]}"; do ip netns del "$ns" 2>/dev/null || true; done
 }
 trap '{ end_namespaces; cleanup; } 2>/dev/null' EXIT
+# Ended by a signal (a time limit's SIGTERM), the test removes them all the same.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # in NS COMMAND...: COMMAND in namespace NS, refused should NS be the machine's own.
 in_ns() {

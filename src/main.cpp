@@ -14,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/Form1.h"
@@ -22,6 +23,7 @@
 #include "net/Replay.h"
 #include "net/ReplayForm.h"
 #include "platform/network/enet_transport.h"
+#include "platform/network/port_mapping.h"
 #include "platform/system/application.h"
 #include "platform/system/close_requests.h"
 #include "platform/system/event_loop.h"
@@ -63,6 +65,43 @@ void PrintHelp() {
       "\n"
       "More in the manual page brastelon(6).\n",
       files.Converted.c_str());
+}
+
+// The command that joins a hosted match from where `address` reaches it.
+std::string JoinCommand(const std::string& address, unsigned port, const std::string& code) {
+  return brastelon::ProgramCommand() + " --join " + address + ":" + std::to_string(port) + " " +
+         brastelon::ShownMatchCode(code);
+}
+
+// A sentence in lines short enough for the waiting screen.
+std::vector<std::string> ScreenLines(const std::string& text) {
+  constexpr std::size_t kWidth = 52;
+  std::vector<std::string> lines(1);
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t to = text.find(' ', from);
+    if (to == std::string::npos) to = text.size();
+    const std::string word = text.substr(from, to - from);
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > kWidth) lines.emplace_back();
+    lines.back() += (lines.back().empty() ? "" : " ") + word;
+    from = to + 1;
+  }
+  return lines;
+}
+
+// What the waiting screen says of the router's answer.
+std::vector<std::string> InternetLines(const brastelon::InternetReach& reach, uint16_t port) {
+  using brastelon::InternetReach;
+  switch (reach.What) {
+    case InternetReach::kAsking:
+      return {"From the internet: asking the router for UDP port " + std::to_string(port)};
+    case InternetReach::kReachable:
+      return {"From the internet: " + reach.Address + ":" + std::to_string(reach.Port) + " (" + reach.Way +
+              (reach.Port != port ? ", port " + std::to_string(port) + " was taken" : "") + ")"};
+    case InternetReach::kUnreachable:
+      break;
+  }
+  return ScreenLines(reach.Why + ".");
 }
 
 uint64_t FreshSeed() {
@@ -117,6 +156,8 @@ int main(int argc, char** argv) {
   // The network first: a port that cannot be had or a host that no name gives ends it here.
   std::unique_ptr<Transport> transport;
   NetworkSetup net;
+  std::unique_ptr<PortMapper> mapper;  // --internet: the router's forwarding of the port
+  std::string hostedCode;              // the hosted match's code, for the line that joins it from the internet
   if (line.Host || line.Join) {
     // The code, the two players' secret, keys every datagram of the match.
     net.Code = line.Host ? NewMatchCode(SecureRandom) : line.Join->Code;
@@ -137,9 +178,19 @@ int main(int argc, char** argv) {
     net.NewSeed = FreshSeed;
     if (line.Host) {
       net.LocalAddresses = LocalAddresses();
-      std::printf("%s --join %s:%u %s\n", ProgramCommand().c_str(), net.LocalAddresses.front().c_str(),
-                  unsigned(net.Port), ShownMatchCode(net.Code).c_str());
+      hostedCode = net.Code;
+      std::printf("%s\n", JoinCommand(net.LocalAddresses.front(), net.Port, hostedCode).c_str());
       std::fflush(stdout);
+    }
+    // Asked for: the router forwards the port (in threads of their own), and the waiting screen
+    // and standard output say how a friend on the internet joins, once it has answered.
+    if (line.Host && line.Internet) {
+      PortMappingSettings asked;
+      asked.InternalPort = net.Port;
+      asked.LocalAddress = net.LocalAddresses.front();
+      asked.LeaseSeconds = MappingLeaseSeconds();
+      mapper = std::make_unique<PortMapper>(RouterWaysOfThisMachine(), asked);
+      net.InternetLines = [&mapper, port = net.Port] { return InternetLines(mapper->Reach(), port); };
     }
   }
   // 1. The platform beneath the application object.
@@ -158,6 +209,7 @@ int main(int argc, char** argv) {
   // Logged out, or the X server ended: a game that is running saves its settings, then ends.
   WhenDisplayIsLost([&] {
     Application.ShowDialog = nullptr;  // there is no screen left to show one on
+    if (mapper) mapper->Close(PortMapper::kCloseMs);
     if (started && Form1) Form1->Close();
     Application.ShowMessageText(messages::kDisplayLost);
   });
@@ -199,9 +251,24 @@ int main(int argc, char** argv) {
   handlers.Click = [&] { Form1->DispatchClick(); };
   handlers.CloseRequest = [&] { Form1->Close(); };
   // A network match is answered at every pass, the window in front or not.
+  bool internetTold = false;
   handlers.Idle = [&](uint32_t now, bool active) {
     Form1->Idle(now, active);
     if (network && !Form1->Closed()) network->Service(*Form1, active);
+    if (mapper && !internetTold) {
+      // The router's answer, once: the command a friend elsewhere runs as it is, or why none would do.
+      const InternetReach reach = mapper->Reach();
+      if (reach.What == InternetReach::kReachable) {
+        std::printf("%s\n", JoinCommand(reach.Address, reach.Port, hostedCode).c_str());
+        std::fflush(stdout);
+      } else if (reach.What == InternetReach::kUnreachable) {
+        std::fprintf(stderr, "Brastelon: %s.\n", reach.Why.c_str());
+        std::fflush(stderr);
+      }
+      internetTold = reach.What != InternetReach::kAsking;
+    }
+    // The match over (left, lost, ended): the router forwards the port no longer.
+    if (mapper && network && (network->Over() || !network->Ending().empty())) mapper->Release();
   };
   handlers.WaitMs = [&](uint32_t now, bool active) {
     const int form = Form1->Timer.WaitMs(now, active);
@@ -213,6 +280,8 @@ int main(int argc, char** argv) {
   platform.RunMessageLoop(handlers);
   // Closed in a network match: the other player is told, and its recording is saved.
   if (network && !network->Over()) network->Left(*Form1);
+  // The port's forwarding removed, for a bounded time: what is not done by then is left to its lease.
+  if (mapper) mapper->Close(PortMapper::kCloseMs);
   // A join that could not start a match ends like a failed start.
   bool ended = Form1->EndedWell() && !(network && network->Failed());
   Form1.reset();  // gives the screen back

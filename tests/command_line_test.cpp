@@ -30,6 +30,11 @@ CommandLine Hosting(uint16_t port) {
   line.Host = port;
   return line;
 }
+CommandLine HostingOnTheInternet(uint16_t port) {
+  CommandLine line = Hosting(port);
+  line.Internet = true;
+  return line;
+}
 CommandLine Joining(std::string host, uint16_t port, std::string code) {
   CommandLine line;
   line.Join = JoinRequest{std::move(host), port, std::move(code)};
@@ -69,6 +74,10 @@ TEST(CommandLine, SaysWhatALineAsksFor) {
       {{"--host", "--window"}, [] { CommandLine l = Hosting(kDefaultMatchPort); l.Window = true; return l; }()},
       {{"--window", "--host", "5000"}, windowedHost},
       {{"--host", "5000", "--window"}, windowedHost},
+      // The router is asked only when told, and for a hosted match only.
+      {{"--host", "--internet"}, HostingOnTheInternet(kDefaultMatchPort)},
+      {{"--internet", "--host", "5000"}, HostingOnTheInternet(5000)},
+      {{"--host", "5000", "--internet", "--record", "m.rec"}, Recording(HostingOnTheInternet(5000), "m.rec")},
       {{"--join", "example.org", "k7q-2mn-p4x"}, Joining("example.org", kDefaultMatchPort, "K7Q2MNP4X")},
       {{"--join", "192.168.1.20:5000", "k7q-2mn-p4x"}, Joining("192.168.1.20", 5000, "K7Q2MNP4X")},
       {{"--join", "[::1]:5000", "k7q-2mn-p4x"}, Joining("::1", 5000, "K7Q2MNP4X")},
@@ -113,6 +122,10 @@ TEST(CommandLine, RefusesWhatItDoesNotUnderstand) {
       {{"--host", "+5000"}, "not '+5000'"},
       {{"--host", ""}, "not ''"},
       {{"--host", "--host"}, "--host is given twice"},
+      {{"--internet"}, "--internet goes with --host"},
+      {{"--internet", "--join", "h", "K7Q2MNP4X"}, "--internet goes with --host"},
+      {{"--host", "--internet", "--internet"}, "--internet is given twice"},
+      {{"--host", "--internet=yes"}, "unknown option '--internet=yes'"},
       {{"--join"}, "--join needs the host and the match code"},
       {{"--join", "example.org"}, "needs the match code"},
       {{"--join", "example.org", "--window"}, "needs the match code"},
@@ -180,7 +193,8 @@ TEST(CommandLine, TheMatchCodeShownReadsBackAsItself) {
 TEST(CommandLine, UsageNamesEveryForm) {
   const std::string usage = CommandLineUsage();
   for (const char* form : {"--window", "--host [PORT]", "--join HOST[:PORT] CODE", "--record FILE", "--replay FILE",
-                           "--help", "--version", "48150"})
+                           "--help", "--version", "48150",
+                           "--internet", "UPnP", "NAT-PMP"})
     EXPECT_NE(usage.find(form), std::string::npos) << form;
   EXPECT_EQ(usage.rfind("Usage: brastelon", 0), 0u);
   EXPECT_EQ(usage.back(), '\n');

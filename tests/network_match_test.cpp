@@ -158,6 +158,50 @@ TEST(NetworkMatch, BothPlayTheSameMatchAtTheHostsSizeAndComeBackAsTheyWere) {
   EXPECT_TRUE(p.host.Dialogs.empty()) << "no dialog: the message is on the screen";
 }
 
+// With --internet the host's waiting screen shows the router's answer as it comes, between the
+// match code and the way back to the menu.
+TEST(NetworkMatch, AHostsWaitingScreenShowsTheRoutersAnswerOnceItComes) {
+  FakeNetwork net;
+  // The waiting screen's text, as white pixels of each row band (the text is drawn in white).
+  auto rowsOfText = [](Game& game) {
+    std::vector<int> rows;
+    for (int y = 0; y < game.H(); ++y) {
+      int white = 0;
+      for (int x = 0; x < game.W(); ++x) white += game.Back(x, y) == 0xFFFF;
+      rows.push_back(white);
+    }
+    return rows;
+  };
+  Game plain{GameOptions{"[options]\r\nresolution=0\r\n"}};
+  NetworkMatch plainMatch{net.Host(), SideSetup(net, true, "K7Q2MNP4X")};
+  plainMatch.Start(*plain.Form);
+  plain.Frame();
+  const std::vector<int> without = rowsOfText(plain);
+
+  std::vector<std::string> answer = {"From the internet: asking the router for UDP port 48150"};
+  Game host{GameOptions{"[options]\r\nresolution=0\r\n"}};
+  NetworkSetup setup = SideSetup(net, true, "K7Q2MNP4X");
+  setup.InternetLines = [&answer] { return answer; };
+  NetworkMatch match{net.Host(), std::move(setup)};
+  match.Start(*host.Form);
+  host.Frame();
+  const std::vector<int> asking = rowsOfText(host);
+  EXPECT_NE(asking, without) << "nothing of the router shown";
+  answer = {"From the internet: 11.0.0.1:48151 (UPnP, port 48150 was taken)"};
+  host.Frame();
+  const std::vector<int> answered = rowsOfText(host);
+  EXPECT_NE(answered, asking) << "the router's answer not shown once it came";
+  // Shown without taking the other lines' place: as many lines of text again, and one more.
+  auto lines = [](const std::vector<int>& rows) {
+    int n = 0;
+    for (std::size_t y = 1; y < rows.size(); ++y) n += rows[y] > 0 && rows[y - 1] == 0;
+    return n;
+  };
+  // (the answer is broken to the picture's width: one line or more)
+  EXPECT_GE(lines(answered), lines(without) + 1);
+  EXPECT_GE(lines(asking), lines(without) + 1);
+}
+
 TEST(NetworkMatch, AJoinThatCannotStartAMatchSaysWhyAndEnds) {
   struct Case {
     const char* code;

@@ -95,6 +95,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
         line.Host = PortOf(*port);
         if (!line.Host) return fail("the port of --host must be a number from 1 to 65535, not '" + std::string(*port) + "'");
       }
+    } else if (word == "--internet") {
+      if (line.Internet) return fail("--internet is given twice");
+      line.Internet = true;
     } else if (word == "--join") {
       if (line.Join) return fail("--join is given twice");
       const std::optional<std::string_view> place = valueAfter(i);
@@ -123,6 +126,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     }
   }
   if (line.Host && line.Join) return fail("--host and --join cannot go together");
+  if (line.Internet && !line.Host) return fail("--internet goes with --host: it asks the router to forward the hosted match's port");
   if (replay && (line.Host || line.Join)) return fail("--replay plays a recording: it cannot go with --host or --join");
   if (replay && record) return fail("--replay and --record cannot go together");
   return line;
@@ -130,7 +134,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
 
 const char* CommandLineUsage() {
   return "Usage: brastelon [--window] [--record FILE]\n"
-         "       brastelon [--window] --host [PORT] [--record FILE]\n"
+         "       brastelon [--window] --host [PORT] [--internet] [--record FILE]\n"
          "       brastelon [--window] --join HOST[:PORT] CODE [--record FILE]\n"
          "       brastelon [--window] --replay FILE\n"
          "       brastelon --help | --version\n"
@@ -138,6 +142,8 @@ const char* CommandLineUsage() {
          "  --window                play in a window (Alt+Enter or F11 switches while playing)\n"
          "  --host [PORT]           host a match over the network on UDP port PORT (1 to 65535,\n"
          "                          48150 unless given) and print the command that joins it\n"
+         "  --internet              with --host: ask this network's router (UPnP, NAT-PMP) to forward\n"
+         "                          the port, and print the command that joins from the internet\n"
          "  --join HOST[:PORT] CODE join the match hosted at HOST with its match code\n"
          "  --record FILE           write the matches' inputs to FILE\n"
          "  --replay FILE           play back the matches recorded in FILE\n"

@@ -24,6 +24,7 @@ struct CommandLine {
   Answer Ask = Answer::Play;
   bool Window = false;                // --window: in a window instead of on the whole screen
   std::optional<uint16_t> Host;       // --host [PORT]: the port to wait on
+  bool Internet = false;              // --internet (with --host): the router is asked to forward the port
   std::optional<JoinRequest> Join;    // --join HOST[:PORT] CODE
   std::string Record;                 // --record FILE (empty: none)
   std::string Replay;                 // --replay FILE (empty: none)

@@ -191,8 +191,14 @@ void NetworkMatch::Frame(TForm1& form) {
     if (setup_.Host) {
       std::string addresses;
       for (const std::string& a : setup_.LocalAddresses) addresses += (addresses.empty() ? "" : ", ") + a;
-      DrawLines(form, {"Waiting for the other player", "Addresses: " + addresses, "UDP port: " + std::to_string(setup_.Port),
-                       "Match code: " + ShownMatchCode(setup_.Code), "Escape: back to the main menu"});
+      std::vector<std::string> lines = {"Waiting for the other player", "Addresses: " + addresses,
+                                        "UDP port: " + std::to_string(setup_.Port), "Match code: " + ShownMatchCode(setup_.Code)};
+      if (setup_.InternetLines) {
+        const std::vector<std::string> internet = setup_.InternetLines();
+        lines.insert(lines.end(), internet.begin(), internet.end());
+      }
+      lines.push_back("Escape: back to the main menu");
+      DrawLines(form, lines);
     } else {
       DrawLines(form, {"Connecting to " + setup_.Address + ":" + std::to_string(setup_.Port), "Escape: back to the main menu"});
     }

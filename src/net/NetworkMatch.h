@@ -26,6 +26,8 @@ struct NetworkSetup {
   std::string Code;     // the match code the host gives and the guest brings, plain (net/MatchCode.h)
   std::string Version;
   std::vector<std::string> LocalAddresses;  // shown on the host's waiting screen
+  // With --internet, what the host's waiting screen says of the router's answer (lines).
+  std::function<std::vector<std::string>()> InternetLines;
   std::string RecordPath;                   // the match's replay goes here at its end, when given
   std::string DivergedReplayPath;           // where a match the two games disagree on is saved
   std::function<uint32_t()> Clock;          // milliseconds

@@ -49,6 +49,18 @@ inline constexpr char kConnectionLost[] = "The connection to the other player wa
 inline constexpr char kMatchesDisagree[] = "The two games no longer agree on the match, so it has ended; its replay is in %s.";
 inline constexpr char kMatchesDisagreeNotSaved[] =
     "The two games no longer agree on the match, so it has ended; its replay could not be saved.";
+// The router asked for the port (--internet): why a friend outside the network cannot join, and
+// what would help.
+inline constexpr char kNoRouter[] =
+    "No router answered (UPnP, NAT-PMP), so a friend outside this network cannot join this way: forward UDP port %u "
+    "on the router to this machine's address %s";
+inline constexpr char kRouterNotPublic[] =
+    "The router's outside address %s is not a public IPv4 address (a private one, or a provider's shared one), so a "
+    "friend outside this network cannot join this way: a public IPv4 address from the provider, with UDP port %u "
+    "forwarded to this machine's address %s, would help";
+inline constexpr char kRouterRefused[] =
+    "The router did not forward UDP port %u (%s), so a friend outside this network cannot join this way: forward "
+    "the port on the router to this machine's address %s";
 
 inline constexpr const char* kAll[] = {
     kCannotOpenFile, kCannotCreateFile, kStreamWriteError, kUnableToWrite, kBitmapNotValid, kNoProgramFolder,
@@ -57,7 +69,7 @@ inline constexpr const char* kAll[] = {
     kNoSound, kNoPrimaryBuffer, kImageNotFound, kWaveNotFound, kWaveNotRead,
     kReplayNotPlayable, kReplayNotWritten, kNoNetwork, kCannotHost, kUnknownHost, kNobodyAnswered, kHostClosed,
     kWrongCode, kOtherVersion, kMatchFull, kOtherPlayerLeft, kConnectionLost, kMatchesDisagree,
-    kMatchesDisagreeNotSaved,
+    kMatchesDisagreeNotSaved, kNoRouter, kRouterNotPublic, kRouterRefused,
 };
 
 }  // namespace brastelon::messages

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/video/wayland_surface.h"
+
 namespace brastelon {
 
 namespace {
@@ -137,6 +139,7 @@ void WhenDisplayIsLost(std::function<void()> onLost) {
   displayLost = &stored;
   programPid = ::getpid();
   XSetIOErrorHandler(DisplayGone);
+  WhenWaylandDisplayFails([] { DisplayGone(nullptr); });
 }
 
 }  // namespace brastelon

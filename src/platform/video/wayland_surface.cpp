@@ -114,6 +114,11 @@ void ShmFormat(void* data, wl_shm*, uint32_t format) {
 }
 const wl_shm_listener kShmListener = {ShmFormat};
 
+void PresentationClock(void* data, wp_presentation*, uint32_t clock) {
+  static_cast<WaylandSurface::Connection*>(data)->presentationClock = clockid_t(clock);
+}
+const wp_presentation_listener kPresentationListener = {PresentationClock};
+
 void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
   auto& c = *static_cast<WaylandSurface::Connection*>(data);
   if (!c.shm && std::strcmp(interface, wl_shm_interface.name) == 0)
@@ -123,8 +128,11 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
         wl_registry_bind(registry, name, &wl_compositor_interface, std::min<uint32_t>(version, 4)));
   else if (!c.subcompositor && std::strcmp(interface, wl_subcompositor_interface.name) == 0)
     c.subcompositor = static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
-  else if (!c.presentation && std::strcmp(interface, wp_presentation_interface.name) == 0)
+  else if (!c.presentation && std::strcmp(interface, wp_presentation_interface.name) == 0) {
+    // Its clock comes at once.
     c.presentation = static_cast<wp_presentation*>(wl_registry_bind(registry, name, &wp_presentation_interface, 1));
+    wp_presentation_add_listener(c.presentation, &kPresentationListener, &c);
+  }
 }
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
@@ -138,10 +146,6 @@ void FrameDone(void* data, wl_callback* callback, uint32_t) {
 }
 const wl_callback_listener kFrameListener = {FrameDone};
 
-void PresentationClock(void* data, wp_presentation*, uint32_t clock) {
-  static_cast<WaylandSurface::Connection*>(data)->presentationClock = clockid_t(clock);
-}
-const wp_presentation_listener kPresentationListener = {PresentationClock};
 
 void Forget(WaylandSurface::Connection& c, struct wp_presentation_feedback* f) {
   c.feedback.erase(std::remove(c.feedback.begin(), c.feedback.end(), f), c.feedback.end());
@@ -208,7 +212,6 @@ bool WaylandSurface::Connect(SDL_Window* window) {
     return false;
   }
   wl_shm_add_listener(c.shm, &kShmListener, &c.xrgb8888);
-  if (c.presentation) wp_presentation_add_listener(c.presentation, &kPresentationListener, &c);
   if (wl_display_roundtrip_queue(c.display, c.queue) < 0 || !c.xrgb8888) {
     std::fprintf(stderr, "Brastelon: the Wayland compositor offers no XRGB8888 buffers\n");
     return false;

@@ -393,25 +393,11 @@ void WaylandSurface::CommitDecorations() {
   if (wl_display_flush(c.display) < 0 && errno != EAGAIN) c.failed = true;
 }
 
+// Only what SDL's reading of the display has put on the game's queue: a read
+// of the display's socket here, between SDL's own reads, stalled the frames.
 void WaylandSurface::Poll() {
   Connection& c = *c_;
-  if (c.failed) return;
-  if (wl_display_dispatch_queue_pending(c.display, c.queue) < 0) {
-    c.failed = true;
-    return;
-  }
-  if (wl_display_prepare_read_queue(c.display, c.queue) != 0) {
-    if (wl_display_dispatch_queue_pending(c.display, c.queue) < 0) c.failed = true;
-    return;
-  }
-  wl_display_flush(c.display);
-  pollfd fd{wl_display_get_fd(c.display), POLLIN, 0};
-  if (poll(&fd, 1, 0) <= 0) {
-    wl_display_cancel_read(c.display);
-    return;
-  }
-  if (wl_display_read_events(c.display) < 0 || wl_display_dispatch_queue_pending(c.display, c.queue) < 0)
-    c.failed = true;
+  if (!c.failed && wl_display_dispatch_queue_pending(c.display, c.queue) < 0) c.failed = true;
 }
 
 bool WaylandSurface::Presented(double& when, double& refresh) {

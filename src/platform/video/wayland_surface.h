@@ -59,7 +59,7 @@ class WaylandSurface {
   // Only the window's own surface, for what its decorations changed (a window
   // whose picture is still).
   void CommitDecorations();
-  // Reads what the compositor has sent meanwhile, without waiting.
+  // Takes what the compositor has sent meanwhile (read from the display by SDL), without waiting.
   void Poll();
   // The last of the game's frames that the compositor says went up since
   // asked (on the monotonic clock, in seconds) and its refresh in seconds (0:

@@ -39,6 +39,8 @@ void (*displayFailed)() = nullptr;
 
 // More rectangles than this a buffer missed become the one that holds them all.
 constexpr size_t kMostMissed = 16;
+// One commit in so many asks when it went up.
+constexpr uint64_t kFeedbackEvery = 16;
 
 void AddMissed(std::vector<TRect>& missed, const TRect& r) {
   if (missed.size() < kMostMissed) {
@@ -73,6 +75,7 @@ struct WaylandSurface::Connection {
   std::vector<struct wp_presentation_feedback*> feedback;
   bool presented = false;
   double presentedAt = 0, refresh = 0;
+  uint64_t commits = 0;  // with changes
   bool xrgb8888 = false;
   bool failed = false;  // a display error: nothing more is sent
 
@@ -356,7 +359,9 @@ void WaylandSurface::Commit(const std::vector<TRect>& changed, bool decorated) {
   c.frame = wl_surface_frame(c.surface);
   wl_callback_add_listener(c.frame, &kFrameListener, &c.frame);
   if (taken_ && !changed.empty()) {
-    if (c.presentation) {
+    // Feedback for one commit in so many: the refresh and the phase it gives hold
+    // for far longer, and each one is a wake-up of the game's of its own.
+    if (c.presentation && c.commits++ % kFeedbackEvery == 0) {
       struct wp_presentation_feedback* f = wp_presentation_feedback(c.presentation, c.surface);
       wp_presentation_feedback_add_listener(f, &kFeedbackListener, &c);
       c.feedback.push_back(f);

@@ -23,8 +23,8 @@ namespace brastelon {
 // caller only draws what changed since that one. A commit waits until the
 // compositor has taken the one before (its frame callback): commits go at the
 // compositor's own pace. A frame with nothing changed is not committed at all.
-// Where the compositor offers the presentation-time protocol, each commit asks
-// when it went up and at what refresh (wp_presentation_feedback).
+// Where the compositor offers the presentation-time protocol, one commit in 16
+// asks when it went up and at what refresh (wp_presentation_feedback).
 class WaylandSurface {
  public:
   // None when the window is not on Wayland, or (after one line on standard

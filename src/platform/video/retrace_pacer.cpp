@@ -216,20 +216,19 @@ void RetracePacer::AfterPresent() {
     }
     if (watched_ == kWatchedFrames) Decide();
   } else if (decision_ == Decision::Compositor) {
-    if (!anchored_) {
-      Anchor(now);
-    } else if (now - called_ > kWaited) {
-      // It waited for the compositor to take the frame before: the compositor's own time.
-      Measure(now);
-      if (now > target_ + period_ / 2)
-        Anchor(now);  // a frame late by a retrace is not made up for
-      else
-        shown_ = now, ++tick_;
-    } else if (now < target_) {
+    const bool waited = anchored_ && now - called_ > kWaited;
+    // It waited for the compositor to take the frame before: the compositor's own time.
+    if (waited) Measure(now);
+    if (waited && now <= target_ + period_ / 2) {
+      shown_ = now;
+      ++tick_;
+    } else if (anchored_ && !waited && now < target_) {
       shown_ = target_;  // committed in time, at once: it goes up at its retrace
       ++tick_;
     } else {
-      Anchor(now);  // committed late: it goes up at the compositor's next frame
+      // The first frame; one late by a retrace (not made up for); one committed
+      // late, which goes up at the compositor's next frame.
+      Anchor(now);
     }
   } else if (decision_ == Decision::PresentsWait) {
     // A present called well before its retrace that returns long before it did not wait.

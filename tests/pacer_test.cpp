@@ -106,6 +106,7 @@ const char* Name(RetracePacer::Decision d) {
     case RetracePacer::Decision::Watching: return "watching";
     case RetracePacer::Decision::PresentsWait: return "presents wait";
     case RetracePacer::Decision::Emulated: return "emulated";
+    case RetracePacer::Decision::Compositor: return "the compositor's";
   }
   return "?";
 }
@@ -450,6 +451,136 @@ TEST(RetracePacer, PresentsThatStopWaitingAreFoundWhileFramesStartLate) {
   // Found within two looks; until then each frame came a little early.
   EXPECT_NEAR(after.Shown[40] - after.Shown.front(), 40.0 / 60, 1.5 / 60);
   EXPECT_NEAR(after.Shown.back() - after.Shown[40], 559.0 / 60, 1e-6);
+}
+
+}  // namespace
+}  // namespace brastelon
+
+namespace brastelon {
+namespace {
+
+// A compositor on the fake clock. It repaints only for a commit: at the first
+// retrace of its display after it (`Hz`, from `Phase`), or, `AtOnceWhenIdle`
+// (weston's X11 backend), at once when it was idle and then every 1/Hz after
+// its last repaint. A commit first waits for the repaint that takes the one
+// before (its frame callback). Each repaint's presentation feedback says when
+// it went up, its refresh stated as `Stated` (0: none), where it has `Feedback`.
+struct FakeCompositor {
+  FakeClock& Clock;
+  double Hz, Phase;
+  bool AtOnceWhenIdle, Feedback;
+  double Stated;
+  std::vector<double> Commits, Repaints;
+  std::size_t Told = 0;
+
+  void Commit() {
+    if (!Repaints.empty() && Repaints.back() > Clock.T) Clock.T = Repaints.back();
+    Commits.push_back(Clock.T);
+    const double last = Repaints.empty() ? -1e9 : Repaints.back();
+    Repaints.push_back(AtOnceWhenIdle ? (Clock.T > last + 1 / Hz ? Clock.T + 0.001 : last + 1 / Hz)
+                                      : Phase + (std::floor((Clock.T - Phase) * Hz) + 1) / Hz);
+  }
+  // The feedback that has come by now, read by the game.
+  void Tell(RetracePacer& pacer) {
+    for (; Told < Repaints.size() && Repaints[Told] <= Clock.T; ++Told)
+      if (Feedback) pacer.Presented(Repaints[Told], Stated);
+  }
+};
+
+struct CompositorFrames {
+  std::vector<double> Started, Done;  // when each frame began its work, and when its present returned
+  std::size_t CommitsBefore = 0, CommitsAfter = 0;
+};
+
+// Frames as the game makes them on a compositor's surface: each waits until it is
+// due, works for a millisecond and presents; `changed(frame)` says whether it
+// changed anything.
+CompositorFrames PlayOn(RetracePacer& pacer, FakeClock& clock, FakeCompositor& compositor, int frames,
+                        const std::function<bool(int)>& changed) {
+  CompositorFrames run;
+  run.CommitsBefore = compositor.Commits.size();
+  for (int f = 0; f < frames; ++f) {
+    compositor.Tell(pacer);
+    clock.SleepUntil(pacer.FrameDue());
+    run.Started.push_back(clock.T);
+    clock.T += 0.001;
+    compositor.Tell(pacer);
+    PresentOnCompositor(pacer, changed(f), true, [&] { compositor.Commit(); });
+    run.Done.push_back(clock.T);
+  }
+  run.CommitsAfter = compositor.Commits.size();
+  return run;
+}
+
+long InTenSeconds(const std::vector<double>& times, double from) {
+  return std::count_if(times.begin(), times.end(), [&](double t) { return t >= from && t < from + 10.0; });
+}
+
+// A still screen commits nothing, while its frames keep the compositor's
+// refresh and, where its presentation feedback says when frames went up, its
+// phase; the first change after it commits within its own frame and goes up at
+// the compositor's next retrace; while the picture moves, one frame for each
+// the compositor shows.
+TEST(RetracePacer, AStillScreenCommitsNothingAndKeepsTheCompositorsPace) {
+  struct Case {
+    std::string name;
+    double hz, phase;
+    bool atOnceWhenIdle, feedback;
+    double stated;
+    int reportedHz;
+    double stepsHz;     // frames a second, moving or still
+    bool phaseKnown;    // the still screen's frames lie on the compositor's retraces
+  };
+  const Case cases[] = {
+      {"60 Hz, its refresh stated", 60, 0.0037, false, true, 1.0 / 60, 60, 60, true},
+      {"60 Hz, feedback without a refresh", 60, 0.0037, false, true, 0, 60, 60, true},
+      {"60 Hz, no presentation feedback", 60, 0.0037, false, false, 0, 60, 60, false},
+      {"75 Hz stated, the mode says 60", 75, 0.001, false, true, 1.0 / 75, 60, 75, true},
+      {"144 Hz stated, the mode says 60: the 60 Hz mode", 144, 0.002, false, true, 1.0 / 144, 60, 60, true},
+      {"weston's X11 backend: every 19.7 ms, at once when idle, 60 Hz stated", 1 / 0.01967, 0, true, true,
+       1.0 / 60, 60, 1 / 0.01967, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock;
+    FakeCompositor compositor{clock, c.hz, c.phase, c.atOnceWhenIdle, c.feedback, c.stated, {}, {}, 0};
+    RetracePacer pacer(clock);
+    pacer.SetRefresh(c.reportedHz);
+    pacer.RestartOnCompositor();
+    const auto moving = [](int) { return true; };
+    PlayOn(pacer, clock, compositor, 300, moving);
+    // Moving: one frame for each the compositor shows.
+    const CompositorFrames run = PlayOn(pacer, clock, compositor, int(c.stepsHz * 11), moving);
+    EXPECT_NEAR(double(InTenSeconds(run.Started, run.Started[5])), c.stepsHz * 10, 1.0);
+    EXPECT_NEAR(double(InTenSeconds(run.Started, run.Started[5])),
+                double(InTenSeconds(compositor.Repaints, run.Started[5])), 1.0);
+    const double lastShown = compositor.Repaints.back();
+
+    // Still: nothing committed, the steps at the compositor's refresh (and phase).
+    const CompositorFrames still = PlayOn(pacer, clock, compositor, int(c.stepsHz * 11), [](int) { return false; });
+    ASSERT_EQ(still.CommitsAfter, still.CommitsBefore) << "committed while nothing changed";
+    EXPECT_NEAR(double(InTenSeconds(still.Started, still.Started[5])), c.stepsHz * 10, 1.0);
+    if (c.phaseKnown) {
+      const double grid = c.atOnceWhenIdle ? lastShown : c.phase, period = 1 / c.hz;
+      for (std::size_t i = 1; i < still.Done.size(); ++i) {
+        const double off = std::remainder(still.Done[i] - grid, period);
+        ASSERT_NEAR(off, 0, 0.0002) << "still frame " << i << " off the compositor's retraces";
+      }
+    }
+
+    // The first change commits within its frame and goes up at the compositor's next retrace.
+    const CompositorFrames change = PlayOn(pacer, clock, compositor, 1, moving);
+    ASSERT_EQ(change.CommitsAfter, change.CommitsBefore + 1);
+    EXPECT_LT(compositor.Commits.back() - change.Started[0], 0.0011) << "the commit waited";
+    EXPECT_LT(compositor.Repaints.back() - change.Started[0], 1 / c.hz + 0.0011) << "not at the next retrace";
+    if (c.phaseKnown && !c.atOnceWhenIdle) {
+      EXPECT_LT(compositor.Repaints.back() - change.Started[0], 0.005) << "its work did not start just before its retrace";
+    }
+    // And the picture moves on at one frame for each the compositor shows.
+    const CompositorFrames after = PlayOn(pacer, clock, compositor, int(c.stepsHz * 11), moving);
+    EXPECT_NEAR(double(InTenSeconds(after.Started, after.Started[0])),
+                double(InTenSeconds(compositor.Repaints, after.Started[0])), 1.0);
+  }
 }
 
 }  // namespace

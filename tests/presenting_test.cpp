@@ -14,6 +14,7 @@
 #include "platform/drawing/picture_scaler.h"
 #include "platform/video/sdl_framebuffer.h"
 #include "platform/video/sdl_window.h"
+#include "platform/video/wayland_surface.h"
 #include "platform/drawing/shown_picture.h"
 
 namespace brastelon {
@@ -427,6 +428,33 @@ TEST(ChooseDrawing, TheFramebufferWhereOpenGlWouldRunOnTheProcessor) {
     EXPECT_EQ(int(ChooseDrawing(c.facts)), int(c.drawing)) << c.what;
     EXPECT_EQ(WindowForOpenGl(c.facts, ChooseDrawing(c.facts)), c.openGlWindow) << c.what;
   }
+}
+
+}  // namespace
+}  // namespace brastelon
+
+namespace brastelon {
+namespace {
+
+// The buffer a Wayland frame is drawn into: never one the compositor holds,
+// never the one shown last; of the others the one that missed the least.
+TEST(ChooseBuffer, NeverOneTheCompositorHoldsNorTheFront) {
+  struct Case {
+    const char* what;
+    std::vector<BufferState> buffers;
+    int chosen;
+  };
+  const Case cases[] = {
+      {"the first frame: none shown yet", {{false, false, 0}, {false, false, 0}, {false, false, 0}}, 0},
+      {"the front released, the others free", {{false, true, 0}, {false, false, 900}, {false, false, 300}}, 2},
+      {"the one that missed least is held", {{false, true, 0}, {true, false, 10}, {false, false, 5000}}, 2},
+      {"all but the front held", {{true, false, 10}, {false, true, 0}, {true, false, 20}}, -1},
+      {"every one held", {{true, false, 0}, {true, true, 0}, {true, false, 0}}, -1},
+      {"the front missed nothing, yet it is the front", {{false, false, 64}, {false, true, 0}, {true, false, 0}}, 0},
+      {"a tie: the first of them", {{false, false, 40}, {false, false, 40}, {false, true, 0}}, 0},
+      {"held though it missed nothing", {{true, false, 0}, {false, false, 7}, {false, true, 0}}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChooseBuffer(c.buffers), c.chosen) << c.what;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/system/dialog_focus.h"
+#include "platform/video/wayland_surface.h"
 
 namespace brastelon {
 
@@ -147,6 +148,7 @@ void WhenDisplayIsLost(std::function<void()> onLost) {
   displayLost = &stored;
   programPid = ::getpid();
   XSetIOErrorHandler(DisplayGone);
+  WhenWaylandDisplayFails([] { DisplayGone(nullptr); });
 }
 
 }  // namespace brastelon

@@ -18,6 +18,8 @@ constexpr double kLongestRetrace = 1.0 / 20;
 constexpr double kGuard = 0.05;                  // of a refresh, kept clear of the retrace before a frame's own
 constexpr int kLookEvery = 16;                   // every so many frames where presents wait, one starts early
 constexpr double kHeadroom = 0.0005;             // added to the frames' measured cost
+constexpr double kWaited = 0.0005;               // a commit that returns later than this after its call waited
+constexpr int64_t kMeasuredSpan = 120;           // retraces counted before the measured period is taken
 
 // Phases (fractions of a refresh) at which watched frames after the first
 // ones are presented, spread by the golden ratio.
@@ -56,6 +58,22 @@ void RetracePacer::Restart(bool mayWait) {
   watched_ = 0;
   lastReturn_ = -1;
   earlyReturns_ = 0;
+}
+
+void RetracePacer::RestartOnCompositor() {
+  Restart(false);
+  decision_ = Decision::Compositor;
+  presented_ = -1;
+  committed_ = false;
+  if (stated_ > 0) period_ = stated_;
+  spanStart_ = -1;  // no span yet
+  spanRetraces_ = 0;
+}
+
+void RetracePacer::Presented(double when, double refresh) {
+  presented_ = when;
+  stated_ = refresh > kShortestRetrace && refresh < kLongestRetrace ? refresh : 0;
+  if (decision_ == Decision::Compositor && stated_ > 0 && spanRetraces_ < kMeasuredSpan) period_ = stated_;
 }
 
 int RetracePacer::RetracesPerFrame() const {
@@ -106,19 +124,8 @@ double RetracePacer::FrameDue() {
 
 void RetracePacer::BeforePresent() {
   const double now = clock_.Now();
-  const bool timed = std::exchange(timed_, false);
-  if (timed) {
-    // The margin: most of the recent frames' costs or this one's, with some
-    // to spare (a frame that became slower misses one retrace, not several).
-    const double cost = now - started_;
-    costs_[costCount_++ % kCosts] = cost;
-    const int n = int(std::min<int64_t>(costCount_, kCosts));
-    double sorted[kCosts];
-    std::copy(costs_, costs_ + n, sorted);
-    const int at = n * 95 / 100;
-    std::nth_element(sorted, sorted + at, sorted + n);
-    margin_ = std::max(sorted[at], cost) * 1.25 + kHeadroom;
-  }
+  const bool timed = timed_;
+  Cost(now);
   switch (decision_) {
     case Decision::Watching:
       if (watched_ >= kImmediateFrames) clock_.SleepUntil(lastReturn_ + WatchPhase(watched_) * watchPeriod_);
@@ -128,6 +135,11 @@ void RetracePacer::BeforePresent() {
       // Called before the retrace ahead of its own (nobody waited for the
       // frame's start), the present would catch that one.
       if (now < target_ - period_ * (1 - kGuard)) clock_.SleepUntil(target_ - period_ / 2);
+      break;
+    case Decision::Compositor:
+      // The commit waits for the compositor itself, if it has to.
+      target_ = anchored_ ? NextRetrace() : now;
+      committed_ = true;
       break;
     case Decision::Emulated:
       // Once the retrace the frame was due at has passed, nothing waits to be
@@ -147,6 +159,49 @@ void RetracePacer::BeforePresent() {
   called_ = clock_.Now();
 }
 
+void RetracePacer::Cost(double now) {
+  if (!std::exchange(timed_, false)) return;
+  // The margin: most of the recent frames' costs or this one's, with some
+  // to spare (a frame that became slower misses one retrace, not several).
+  const double cost = now - started_;
+  costs_[costCount_++ % kCosts] = cost;
+  const int n = int(std::min<int64_t>(costCount_, kCosts));
+  double sorted[kCosts];
+  std::copy(costs_, costs_ + n, sorted);
+  const int at = n * 95 / 100;
+  std::nth_element(sorted, sorted + at, sorted + n);
+  margin_ = std::max(sorted[at], cost) * 1.25 + kHeadroom;
+}
+
+void RetracePacer::NothingToPresent() {
+  if (decision_ != Decision::Compositor) {
+    BeforePresent();
+    AfterPresent();
+    return;
+  }
+  const double now = clock_.Now();
+  Cost(now);
+  ++frames_;
+  lastReturn_ = -1;  // the compositor's cadence is measured again from the next commits
+  if (!anchored_) {
+    Anchor(now);
+    return;
+  }
+  // The still screen takes the phase of the last frame the compositor showed.
+  if (std::exchange(committed_, false) && presented_ >= 0 && std::fabs(shown_ - presented_) < 1.0)
+    shown_ = presented_ + std::round((shown_ - presented_) / period_) * period_;
+  const double retrace = NextRetrace();
+  if (now < retrace) {
+    clock_.SleepUntil(retrace);
+    shown_ = retrace;
+    ++tick_;
+    return;
+  }
+  // Late: counted at the last retrace of the cadence, which goes on from there.
+  const double at = shown_ + std::floor((now - shown_) / period_) * period_;
+  Anchor(at);
+}
+
 void RetracePacer::AfterPresent() {
   const double now = clock_.Now();
   ++frames_;
@@ -160,6 +215,21 @@ void RetracePacer::AfterPresent() {
       watchPeriod_ = gaps[(kImmediateFrames - 1) / 2];
     }
     if (watched_ == kWatchedFrames) Decide();
+  } else if (decision_ == Decision::Compositor) {
+    const bool waited = anchored_ && now - called_ > kWaited;
+    // It waited for the compositor to take the frame before: the compositor's own time.
+    if (waited) Measure(now);
+    if (waited && now <= target_ + period_ / 2) {
+      shown_ = now;
+      ++tick_;
+    } else if (anchored_ && !waited && now < target_) {
+      shown_ = target_;  // committed in time, at once: it goes up at its retrace
+      ++tick_;
+    } else {
+      // The first frame; one late by a retrace (not made up for); one committed
+      // late, which goes up at the compositor's next frame.
+      Anchor(now);
+    }
   } else if (decision_ == Decision::PresentsWait) {
     // A present called well before its retrace that returns long before it did not wait.
     const double ahead = target_ - called_;
@@ -196,13 +266,13 @@ void RetracePacer::AfterPresent() {
 void RetracePacer::Measure(double returned) {
   const double gap = returned - lastReturn_;
   const auto retraces = int64_t(std::llround(gap / period_));
-  if (retraces < 1 || std::fabs(gap - double(retraces) * period_) > period_ / 4) {
+  if (lastReturn_ < 0 || spanStart_ < 0 || retraces < 1 || std::fabs(gap - double(retraces) * period_) > period_ / 4) {
     spanStart_ = returned;
     spanRetraces_ = 0;
     return;
   }
   spanRetraces_ += retraces;
-  if (spanRetraces_ >= 120) period_ = (returned - spanStart_) / double(spanRetraces_);
+  if (spanRetraces_ >= kMeasuredSpan) period_ = (returned - spanStart_) / double(spanRetraces_);
 }
 
 // Presents wait for the retrace when every watched present returned on one

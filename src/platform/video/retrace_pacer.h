@@ -71,9 +71,25 @@ class MonotonicClock final : public PacerClock {
 // found to wait that stop waiting (two presents called well before their
 // retrace that return long before it: every 16th frame starts half a refresh
 // early to look) are paced here from then on.
+//
+// On a compositor's surface (Wayland) a frame that changes nothing commits
+// nothing, so that the compositor has nothing to draw again: there the
+// compositor tells the cadence. A commit waits for the compositor to have
+// taken the one before (its frame callback); one that waited returns at the
+// compositor's own frame, which sets the phase, and their spans give the
+// period (refined as above). The compositor's presentation feedback states
+// its refresh, the period until one is measured (else the mode's), and when
+// each frame went up: a still screen's frames take the phase of the last one
+// shown (else the last frame callback's). A frame with nothing to commit waits
+// for its retrace on that cadence by the clock and counts as shown there, so
+// the steps keep the compositor's refresh and phase while the screen is still,
+// and the first changed frame commits at once (no frame of the game's is in
+// the compositor's hands then). A frame late for its retrace goes at once; one
+// with nothing to commit is counted at the last retrace of the cadence it
+// missed, so the phase is kept.
 class RetracePacer {
  public:
-  enum class Decision { Watching, PresentsWait, Emulated };
+  enum class Decision { Watching, PresentsWait, Emulated, Compositor };
 
   explicit RetracePacer(PacerClock& clock) : clock_(clock) {}
 
@@ -82,6 +98,12 @@ class RetracePacer {
   // A new way of presenting. `mayWait`: whether its presents can wait for the
   // retrace at all; when not, the emulated retrace paces from the start.
   void Restart(bool mayWait);
+  // A new compositor's surface: its commits wait for the compositor's frames.
+  void RestartOnCompositor();
+  // A frame of the game's went up at `when` (the clock's time), the
+  // compositor's refresh `refresh` seconds (0: not stated), as its
+  // presentation feedback says.
+  void Presented(double when, double refresh);
 
   // When the next frame should start its work (the clock's time; at or before
   // now when it may start at once). Asking marks that start: the frame's cost
@@ -90,6 +112,9 @@ class RetracePacer {
   // Around each present of a picture: BeforePresent waits until it is due.
   void BeforePresent();
   void AfterPresent();
+  // In place of both for a frame that presents nothing (on a compositor's
+  // surface): waits for the retrace it is for and counts it shown there.
+  void NothingToPresent();
 
   Decision Current() const { return decision_; }
   // The retrace's period: measured where presents wait, else the reported one.
@@ -114,6 +139,8 @@ class RetracePacer {
   void Anchor(double when);
   // The measured period, refined over long spans of waited presents.
   void Measure(double returned);
+  // The frame's cost, from its start to `now`, into the margin.
+  void Cost(double now);
 
   PacerClock& clock_;
   double reported_ = 1.0 / 60;
@@ -126,6 +153,9 @@ class RetracePacer {
   int64_t tick_ = 0;       // the tick of the last frame
   double target_ = 0;      // the retrace the frame being presented is for
   double called_ = 0;      // when that present was called
+  double stated_ = 0;      // the compositor's stated refresh (0: none)
+  double presented_ = -1;  // when the last frame went up, as the compositor says (-1: not said)
+  bool committed_ = false; // a frame was committed since the last one with nothing to commit
 
   // The frame's own cost and the margin it gives.
   static constexpr int kCosts = 128;
@@ -149,5 +179,20 @@ class RetracePacer {
   int64_t spanRetraces_ = 0;
   int earlyReturns_ = 0;
 };
+
+// One frame on a compositor's surface: with changes, `commit()` shows them
+// (waiting for the compositor to have taken the commit before); with none,
+// nothing is committed and the frame keeps the compositor's cadence by the
+// clock. `paced`: the frame counts (not the display's clear after a new mode).
+template <class Commit>
+void PresentOnCompositor(RetracePacer& pacer, bool changed, bool paced, Commit commit) {
+  if (!changed) {
+    if (paced) pacer.NothingToPresent();
+    return;
+  }
+  if (paced) pacer.BeforePresent();
+  commit();
+  if (paced) pacer.AfterPresent();
+}
 
 }  // namespace brastelon

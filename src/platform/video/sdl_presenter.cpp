@@ -143,14 +143,26 @@ void SdlPresenter::ScaleChanges(const Surface& picture, const std::vector<TRect>
 }
 
 // The changed parts scaled into a buffer of the game's own, which the
-// compositor gets with them as its damage; the commit waits for the frame
-// before (presents that wait for the retrace).
+// compositor gets with them as its damage; the commit waits for the
+// compositor to have taken the one before. A frame with nothing changed
+// commits nothing: the pacer keeps the compositor's cadence by the clock.
 void SdlPresenter::PresentOnWayland(const Surface& picture, bool paced) {
+  if (wayland_->Failed()) WaylandDisplayFailed();
   int points = 0, h = 0, pixelsW = 0, pixelsH = 0;
   SDL_GetWindowSize(window_, &points, &h);
   SDL_GetWindowSizeInPixels(window_, &pixelsW, &pixelsH);
   const int scale = points > 0 && pixelsW % points == 0 ? std::max(1, pixelsW / points) : 1;
-  if (!wayland_->Fit(pixelsW, pixelsH, scale)) return;
+  if (!wayland_->Fit(pixelsW, pixelsH, scale)) {
+    if (wayland_->Failed()) WaylandDisplayFailed();
+    if (pixelsW <= 0 || pixelsH <= 0) return;  // no size yet
+    DrawWithRendererInstead(wayland_->Why());
+    PresentWithRenderer(picture, false);
+    return;
+  }
+  // What the compositor said of the frames before: when they went up, at what refresh.
+  wayland_->Poll();
+  double presentedAt = 0, refresh = 0;
+  if (wayland_->Presented(presentedAt, refresh)) pacer_.Presented(presentedAt, refresh);
   if (pixelsW != scaledW_ || pixelsH != scaledH_) {
     scaler_.Set(pixelsW, pixelsH, mode_.Width, mode_.Height, wayland_->Format());
     scaledW_ = pixelsW;
@@ -162,17 +174,44 @@ void SdlPresenter::PresentOnWayland(const Surface& picture, bool paced) {
   const std::vector<TRect>& changes = FindChanges(picture);
   damage_.clear();
   for (const SDL_Rect& r : rects_) damage_.push_back({r.x, r.y, r.x + r.w, r.y + r.h});
+  if (damage_.empty()) {
+    // A window's decorations (a title bar lit under the pointer) still show what they changed.
+    const double now = clock_.Now();
+    if (inAWindow_ && now - decorated_ >= 0.1) {
+      wayland_->CommitDecorations();
+      decorated_ = now;
+    }
+    PresentOnCompositor(pacer_, false, paced, [] {});
+    return;
+  }
   // What the buffer missed is copied into it but for the parts drawn now.
   int pitch = 0;
   uint8_t* pixels = wayland_->Take(pitch, damage_);
   if (!pixels) {  // these changes not shown: the next frame shows all
+    if (wayland_->Failed()) WaylandDisplayFailed();
     shown_.ShowWholeNext();
     return;
   }
   ScaleChanges(picture, changes, pixels, pitch);
-  if (paced) pacer_.BeforePresent();
-  wayland_->Commit(damage_, inAWindow_);
-  if (paced) pacer_.AfterPresent();
+  PresentOnCompositor(pacer_, true, paced, [&] { wayland_->Commit(damage_, inAWindow_); });
+  if (wayland_->Failed()) WaylandDisplayFailed();
+}
+
+// Once, where the Wayland surface cannot take the game's buffers after all:
+// SDL's renderer draws from then on, as where the surface could take none.
+void SdlPresenter::DrawWithRendererInstead(const std::string& why) {
+  std::fprintf(stderr, "Brastelon: %s; SDL's renderer draws instead\n", why.c_str());
+  wayland_.reset();  // before the renderer, which may make the window's surface again
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    std::fprintf(stderr, "Brastelon: cannot make the renderer: %s\n", SDL_GetError());
+    throw PlatformError(messages::kNoPrimarySurface);
+  }
+  SDL_RendererInfo info;
+  pacer_.Restart(SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC));
+  Refit();
+  SetMode(mode_);
 }
 
 // The changed parts uploaded into the texture, which the renderer scales to the screen.
@@ -318,6 +357,8 @@ void SdlPresenter::FitToScreen(int width, int height) {
 
 void SdlPresenter::HandleEvent(const SDL_Event& e) {
   int screenW = 0, screenH = 0;
+  // SDL asks to close when its connection to the compositor fails: it ends as a lost X display does.
+  if (e.type == SDL_QUIT && wayland_ && wayland_->Failed()) WaylandDisplayFailed();
   if (ScreenSizeOf(e, screenW, screenH)) {
     FitToScreen(screenW, screenH);
   } else if (e.type == SDL_WINDOWEVENT && window_ && e.window.windowID == SDL_GetWindowID(window_)) {
@@ -392,9 +433,9 @@ bool SdlPresenter::MakeWindow() {
   pacer_.SetRefresh(game.RefreshHz);
   // Only a renderer with vsync may wait for the retrace itself; the first frames show whether it does.
   SDL_RendererInfo info;
-  // So may the Wayland buffers' commits, which wait for the compositor's frames.
-  pacer_.Restart(wayland_ ||
-                 (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC)));
+  pacer_.Restart(renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC));
+  // The Wayland buffers' commits wait for the compositor's frames, and a frame with nothing changed commits nothing.
+  if (wayland_) pacer_.RestartOnCompositor();
   if (window_) {
     SDL_RaiseWindow(window_);
     WatchScreenSize(window_);

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/components/display.h"
@@ -79,6 +80,7 @@ class SdlPresenter final : public Presenter {
   void PointerStayed();
   void PresentIntoFramebuffer(const Surface& picture, bool paced);
   void PresentOnWayland(const Surface& picture, bool paced);
+  void DrawWithRendererInstead(const std::string& why);
   // The parts of the picture changed since the last one shown, their window
   // rectangles into rects_.
   const std::vector<TRect>& FindChanges(const Surface& picture);
@@ -113,6 +115,7 @@ class SdlPresenter final : public Presenter {
   std::vector<SDL_Rect> rects_;
   std::vector<TRect> damage_;
   X11Puts x11Puts_;
+  double decorated_ = 0;              // when a still window's own surface was last committed
   MonotonicClock clock_;
   RetracePacer pacer_{clock_};
 };

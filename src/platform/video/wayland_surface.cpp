@@ -11,24 +11,36 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "platform/drawing/missed_parts.h"
+#include "platform/drawing/surface.h"
 #include "platform/video/sdl_framebuffer.h"
+// The generated header names a request as its object's type.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#include "presentation-time-client.h"
+#pragma GCC diagnostic pop
 
 namespace brastelon {
 
 namespace {
 
-double Now() {
+double Seconds(clockid_t clock) {
   timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(clock, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
+double Now() { return Seconds(CLOCK_MONOTONIC); }
+
+void (*displayFailed)() = nullptr;
 
 // More rectangles than this a buffer missed become the one that holds them all.
 constexpr size_t kMostMissed = 16;
+// One commit in so many asks when it went up.
+constexpr uint64_t kFeedbackEvery = 16;
 
 void AddMissed(std::vector<TRect>& missed, const TRect& r) {
   if (missed.size() < kMostMissed) {
@@ -57,12 +69,21 @@ struct WaylandSurface::Connection {
   wl_surface* surface = nullptr;  // ours, over the window's
   wl_subsurface* subsurface = nullptr;
   wl_callback* frame = nullptr;  // the frame asked for and not yet shown
+  wp_presentation* presentation = nullptr;  // where offered
+  clockid_t presentationClock = CLOCK_MONOTONIC;
+  // The feedback asked for, and the last frame said to have gone up.
+  std::vector<struct wp_presentation_feedback*> feedback;
+  bool presented = false;
+  double presentedAt = 0, refresh = 0;
+  uint64_t commits = 0;  // with changes
   bool xrgb8888 = false;
   bool failed = false;  // a display error: nothing more is sent
 
   // Nothing of ours may outlive the queue: the display would put its events on a queue that is gone.
   ~Connection() {
     if (frame) wl_callback_destroy(frame);
+    for (struct wp_presentation_feedback* f : feedback) wp_presentation_feedback_destroy(f);
+    if (presentation) wp_presentation_destroy(presentation);
     if (subsurface) wl_subsurface_destroy(subsurface);
     if (surface) wl_surface_destroy(surface);
     if (subcompositor) wl_subcompositor_destroy(subcompositor);
@@ -96,6 +117,11 @@ void ShmFormat(void* data, wl_shm*, uint32_t format) {
 }
 const wl_shm_listener kShmListener = {ShmFormat};
 
+void PresentationClock(void* data, wp_presentation*, uint32_t clock) {
+  static_cast<WaylandSurface::Connection*>(data)->presentationClock = clockid_t(clock);
+}
+const wp_presentation_listener kPresentationListener = {PresentationClock};
+
 void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
   auto& c = *static_cast<WaylandSurface::Connection*>(data);
   if (!c.shm && std::strcmp(interface, wl_shm_interface.name) == 0)
@@ -105,6 +131,11 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
         wl_registry_bind(registry, name, &wl_compositor_interface, std::min<uint32_t>(version, 4)));
   else if (!c.subcompositor && std::strcmp(interface, wl_subcompositor_interface.name) == 0)
     c.subcompositor = static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
+  else if (!c.presentation && std::strcmp(interface, wp_presentation_interface.name) == 0) {
+    // Its clock comes at once.
+    c.presentation = static_cast<wp_presentation*>(wl_registry_bind(registry, name, &wp_presentation_interface, 1));
+    wp_presentation_add_listener(c.presentation, &kPresentationListener, &c);
+  }
 }
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
@@ -117,6 +148,29 @@ void FrameDone(void* data, wl_callback* callback, uint32_t) {
   wl_callback_destroy(callback);
 }
 const wl_callback_listener kFrameListener = {FrameDone};
+
+
+void Forget(WaylandSurface::Connection& c, struct wp_presentation_feedback* f) {
+  c.feedback.erase(std::remove(c.feedback.begin(), c.feedback.end(), f), c.feedback.end());
+  wp_presentation_feedback_destroy(f);
+}
+void SyncOutput(void*, struct wp_presentation_feedback*, wl_output*) {}
+void FramePresented(void* data, struct wp_presentation_feedback* f, uint32_t secondsHigh, uint32_t secondsLow,
+                    uint32_t nanoseconds, uint32_t refresh, uint32_t, uint32_t, uint32_t) {
+  auto& c = *static_cast<WaylandSurface::Connection*>(data);
+  double at = double((uint64_t(secondsHigh) << 32) | secondsLow) + double(nanoseconds) * 1e-9;
+  // On the monotonic clock, where the compositor's is another (it is the monotonic one as a rule).
+  if (c.presentationClock != CLOCK_MONOTONIC) at += Now() - Seconds(c.presentationClock);
+  c.presented = true;
+  c.presentedAt = at;
+  c.refresh = double(refresh) * 1e-9;
+  Forget(c, f);
+}
+// Not shown (a surface out of sight, or replaced before it went up): nothing learnt.
+void FrameDiscarded(void* data, struct wp_presentation_feedback* f) {
+  Forget(*static_cast<WaylandSurface::Connection*>(data), f);
+}
+const wp_presentation_feedback_listener kFeedbackListener = {SyncOutput, FramePresented, FrameDiscarded};
 
 }  // namespace
 
@@ -220,15 +274,19 @@ bool WaylandSurface::Fit(int width, int height, int scale) {
   if (width == width_ && height == height_ && scale == scale_ && !buffers_.empty()) return true;
   Drop();
   Connection& c = *c_;
+  why_.clear();
   if (c.failed || width <= 0 || height <= 0) return false;
   const int pitch = width * 4;
   const size_t size = size_t(pitch) * size_t(height);
   // Three buffers: one shown, one the compositor has not yet let go, one to
   // draw; and a black one, never drawn into, for the window's own surface.
   constexpr int kBuffers = 3;
-  const int fd = memfd_create("brastelon-screen", MFD_CLOEXEC);
+  // BRASTELON_TEST_NO_SCREEN_MEMORY=1: the buffers cannot be made, for the test of what follows.
+  const char* refused = std::getenv("BRASTELON_TEST_NO_SCREEN_MEMORY");
+  const bool made = !(refused && std::strcmp(refused, "1") == 0);
+  const int fd = made ? memfd_create("brastelon-screen", MFD_CLOEXEC) : (errno = ENOMEM, -1);
   if (fd < 0 || ftruncate(fd, off_t(size * (kBuffers + 1))) != 0) {
-    std::fprintf(stderr, "Brastelon: no memory for the screen's buffers: %s\n", std::strerror(errno));
+    why_ = std::string("no memory for the screen's buffers: ") + std::strerror(errno);
     if (fd >= 0) close(fd);
     return false;
   }
@@ -250,7 +308,7 @@ bool WaylandSurface::Fit(int width, int height, int scale) {
   wl_shm_pool_destroy(pool);
   close(fd);
   if (buffers_.size() != kBuffers) {
-    std::fprintf(stderr, "Brastelon: no memory for the screen's buffers: %s\n", std::strerror(errno));
+    why_ = std::string("no memory for the screen's buffers: ") + std::strerror(errno);
     Drop();
     return false;
   }
@@ -267,19 +325,25 @@ uint8_t* WaylandSurface::Take(int& pitch, const std::vector<TRect>& drawnAnew) {
   if (!taken_) {
     // Of the released buffers, the one that missed the least (the one shown
     // before the last, as a rule): the fewest pixels to copy.
+    std::vector<BufferState> states(buffers_.size());
     auto free = [&] {
-      Buffer* best = nullptr;
-      int64_t bestMissed = 0;
-      for (auto& b : buffers_) {
-        if (b->busy || b.get() == front_) continue;
+      for (size_t i = 0; i < buffers_.size(); ++i) {
+        const Buffer& b = *buffers_[i];
         int64_t missed = 0;
-        for (const TRect& r : b->missed) missed += int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
-        if (!best || missed < bestMissed) best = b.get(), bestMissed = missed;
+        for (const TRect& r : b.missed) missed += int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
+        states[i] = {b.busy, &b == front_, missed};
       }
-      return best;
+      const int chosen = ChooseBuffer(states);
+      return chosen < 0 ? nullptr : buffers_[size_t(chosen)].get();
     };
     if (!WaitFor([&] { return free() != nullptr; }, 1.0)) return nullptr;
     taken_ = free();
+    // The check of the shortcuts stops on a buffer the compositor still holds: drawing into it
+    // would change what the compositor shows or is about to.
+    if (ShortcutChecks() && taken_->busy) {
+      std::fprintf(stderr, "Brastelon: buffer check: a buffer the compositor holds was chosen to draw into\n");
+      std::abort();
+    }
     if (front_) CopyMissedParts(taken_->pixels, front_->pixels, taken_->pitch, 4, taken_->missed, drawnAnew);
     taken_->missed.clear();
   }
@@ -295,6 +359,13 @@ void WaylandSurface::Commit(const std::vector<TRect>& changed, bool decorated) {
   c.frame = wl_surface_frame(c.surface);
   wl_callback_add_listener(c.frame, &kFrameListener, &c.frame);
   if (taken_ && !changed.empty()) {
+    // Feedback for one commit in so many: the refresh and the phase it gives hold
+    // for far longer, and each one is a wake-up of the game's of its own.
+    if (c.presentation && c.commits++ % kFeedbackEvery == 0) {
+      struct wp_presentation_feedback* f = wp_presentation_feedback(c.presentation, c.surface);
+      wp_presentation_feedback_add_listener(f, &kFeedbackListener, &c);
+      c.feedback.push_back(f);
+    }
     wl_surface_attach(c.surface, taken_->buffer, 0, 0);
     const bool inBufferPixels = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(c.surface)) >= 4;
     for (const TRect& r : changed) {
@@ -318,6 +389,48 @@ void WaylandSurface::Commit(const std::vector<TRect>& changed, bool decorated) {
   // Beneath our opaque picture it costs the compositor no drawing.
   if (decorated) wl_surface_commit(c.window);
   if (wl_display_flush(c.display) < 0 && errno != EAGAIN) c.failed = true;
+}
+
+void WaylandSurface::CommitDecorations() {
+  Connection& c = *c_;
+  if (c.failed) return;
+  wl_surface_commit(c.window);
+  if (wl_display_flush(c.display) < 0 && errno != EAGAIN) c.failed = true;
+}
+
+// Only what SDL's reading of the display has put on the game's queue: a read
+// of the display's socket here, between SDL's own reads, stalled the frames.
+void WaylandSurface::Poll() {
+  Connection& c = *c_;
+  if (!c.failed && wl_display_dispatch_queue_pending(c.display, c.queue) < 0) c.failed = true;
+}
+
+bool WaylandSurface::Presented(double& when, double& refresh) {
+  Connection& c = *c_;
+  if (!std::exchange(c.presented, false)) return false;
+  when = c.presentedAt;
+  refresh = c.refresh;
+  return true;
+}
+
+bool WaylandSurface::Failed() const { return c_->failed || (c_->display && wl_display_get_error(c_->display) != 0); }
+
+int ChooseBuffer(const std::vector<BufferState>& buffers) {
+  int best = -1;
+  for (int i = 0; i < int(buffers.size()); ++i) {
+    const BufferState& b = buffers[size_t(i)];
+    if (b.Held || b.Front) continue;
+    if (best < 0 || b.Missed < buffers[size_t(best)].Missed) best = i;
+  }
+  return best;
+}
+
+void WhenWaylandDisplayFails(void (*failed)()) { displayFailed = failed; }
+
+void WaylandDisplayFailed() {
+  if (displayFailed) displayFailed();
+  std::fflush(stderr);
+  _exit(1);
 }
 
 }  // namespace brastelon

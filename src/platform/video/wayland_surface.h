@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -16,12 +17,14 @@ namespace brastelon {
 // drawn through OpenGL. Everything goes through an event queue of its own:
 // SDL's queue and listeners are left as they are.
 //
-// Two or three buffers take turns; one the compositor has not released is
-// never drawn into. A buffer taken again first gets the parts it missed while
-// the others were shown, copied from the last one shown, so the caller only
-// draws what changed since that one. A commit waits until the compositor has
-// shown the one before (its frame callback): commits go at the compositor's
-// own pace, as presents that wait for the retrace.
+// Three buffers take turns; one the compositor has not released is never
+// drawn into (ChooseBuffer). A buffer taken again first gets the parts it
+// missed while the others were shown, copied from the last one shown, so the
+// caller only draws what changed since that one. A commit waits until the
+// compositor has taken the one before (its frame callback): commits go at the
+// compositor's own pace. A frame with nothing changed is not committed at all.
+// Where the compositor offers the presentation-time protocol, one commit in 16
+// asks when it went up and at what refresh (wp_presentation_feedback).
 class WaylandSurface {
  public:
   // None when the window is not on Wayland, or (after one line on standard
@@ -36,8 +39,9 @@ class WaylandSurface {
 
   // Buffers of the window's size in pixels (its size in the window system's
   // units times `scale`, the surface's buffer scale); made again when that
-  // changes. False when they cannot be made.
+  // changes. False when they cannot be made, Why() then saying why.
   bool Fit(int width, int height, int scale);
+  const std::string& Why() const { return why_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -52,6 +56,17 @@ class WaylandSurface {
   // (not on the whole screen) gets its own surface committed too, so that
   // what they changed shows and takes effect.
   void Commit(const std::vector<TRect>& changed, bool decorated);
+  // Only the window's own surface, for what its decorations changed (a window
+  // whose picture is still).
+  void CommitDecorations();
+  // Takes what the compositor has sent meanwhile (read from the display by SDL), without waiting.
+  void Poll();
+  // The last of the game's frames that the compositor says went up since
+  // asked (on the monotonic clock, in seconds) and its refresh in seconds (0:
+  // not stated); false when none did.
+  bool Presented(double& when, double& refresh);
+  // The connection to the compositor failed (it ended, or refused a request).
+  bool Failed() const;
 
   struct Connection;  // the display, the queue, the globals and the surfaces
 
@@ -66,6 +81,7 @@ class WaylandSurface {
   void Drop();
 
   std::unique_ptr<Connection> c_;
+  std::string why_;
   std::vector<std::unique_ptr<Buffer>> buffers_;
   std::unique_ptr<Buffer> under_;  // the window's own surface's
   Buffer* taken_ = nullptr;
@@ -73,5 +89,21 @@ class WaylandSurface {
   TargetFormat format_;
   int width_ = 0, height_ = 0, scale_ = 1;
 };
+
+// The buffer to draw the next frame into, of these: one the compositor does
+// not hold and not the one shown last, of those the one that missed the
+// fewest pixels (the fewest to copy); -1 when none may be drawn into.
+struct BufferState {
+  bool Held = false;      // the compositor has not released it
+  bool Front = false;     // the one shown last
+  int64_t Missed = 0;     // pixels changed on the others since it was drawn
+};
+int ChooseBuffer(const std::vector<BufferState>& buffers);
+
+// What runs when the connection to the Wayland display fails (the compositor
+// ended): it may not touch the display; the program ends with status 1 after it.
+void WhenWaylandDisplayFails(void (*failed)());
+// Runs that, then ends the program with status 1.
+[[noreturn]] void WaylandDisplayFailed();
 
 }  // namespace brastelon

@@ -22,7 +22,8 @@ start_host() {
   track_pid $!
   wait_until 10 grep -q -- --join "$WORK/host.stdout" || fail "the host printed no join line: $(cat "$WORK/host.stderr")"
   read -r _ _ _ code <"$WORK/host.stdout"
-  wrong=$(printf '%06d' $(((10#$code + 1) % 1000000)))
+  # The same code but its last letter: a host does not answer a code not its own.
+  if [ "${code: -1}" = Z ]; then wrong="${code%?}Y"; else wrong="${code%?}Z"; fi
 }
 
 # dialog_window TITLE: the shown dialog of that title (a window without a class; the game's has one).
@@ -36,13 +37,13 @@ has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$(($1))" ]
 # the game ends with status 1 and MESSAGE on standard error.
 closes() {
   local dialog=""
-  for _ in $(seq 100); do
+  for _ in $(seq 250); do  # a join nobody answers gives up after 10 s
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its dialog ($wm)"
     dialog=$(dialog_window "$2")
     [ -n "$dialog" ] && break
     sleep 0.1
   done
-  [ -n "$dialog" ] || fail "no dialog titled $2 ($wm)"
+  [ -n "$dialog" ] || fail "no dialog titled $2 within 25 s ($wm)"
   wait_until 5 has_keyboard "$dialog" ||
     fail "the dialog '$3' never had the keyboard; $(xdotool getwindowfocus 2>/dev/null || echo 'the pointer') had it ($wm)"
   xdotool key "$1"
@@ -58,8 +59,8 @@ for wm in none openbox; do
   for key in Return Escape; do
     GAME_ARGS=(--join "127.0.0.1:$port" "$wrong")
     start_game
-    closes "$key" Brastelon "Brastelon: The host refused the connection: the match code is not this match's."
-    echo "ok: $key closes the dialog of a refused join over the game's window ($wm)"
+    closes "$key" Brastelon "Brastelon: Nobody answered at 127.0.0.1:$port within 10 seconds (a host with another match code, or running another version of the game, does not answer)."
+    echo "ok: $key closes the dialog of a join nobody answered, over the game's window ($wm)"
   done
   GAME_ARGS=()
   xdotool mousemove 0 0

@@ -138,7 +138,6 @@ int main(int argc, char** argv) {
   TApplication Application;
   SdlPlatform platform;
   if (line.Window) platform.PlayInAWindow();
-  const int desktopBits = platform.DesktopBitsPerPixel();  // before the game's display starts
   LoggedRandom random;
   std::unique_ptr<ReplayLog> log;
   std::unique_ptr<ReplayRecorder> recorder;
@@ -161,7 +160,7 @@ int main(int argc, char** argv) {
     MakeGameFolders(files);
     Form1 = std::make_unique<TForm1>(FormEnvironment{Application, platform.GetPresenter(), platform.GetInput(),
                                                      std::make_unique<SdlAudioOutput>(), random, std::move(files),
-                                                     desktopBits});
+                                                     24, [&platform] { return platform.DesktopBitsPerPixel(); }});
     // A start-up that failed ends here, after its dialog.
     if (!Form1->Load(SdlPlatform::Milliseconds())) return 1;
     if (!line.Record.empty() && !transport) {

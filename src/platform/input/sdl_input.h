@@ -23,7 +23,7 @@ class SdlInput final : public InputSource {
 
   // Starts SDL's joysticks and game controllers and opens the first joystick attached; without
   // them there is no joystick.
-  void Open();
+  void Open() override;
 
   bool Foreground() override { return presenter_.Active(); }
   bool KeyDown(uint32_t vk) override;

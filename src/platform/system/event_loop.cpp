@@ -74,7 +74,6 @@ SdlPlatform::SdlPlatform() {
   TreatHangupAsCloseRequest();
   impl_ = std::make_unique<Impl>();
   SDL_AddEventWatch(&Impl::Watch, impl_.get());  // before any renderer adds its own
-  impl_->input.Open();
 }
 
 SdlPlatform::~SdlPlatform() {

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Times the game from its start to the first frame of its main menu on the screen.
 
-  first_frame.py [--phases] PROGRAM [ENV=VALUE...]
+  first_frame.py [--phases] PROGRAM [ENV=VALUE...] [ARGUMENT...]
 
-Starts PROGRAM (with the environment given on top of this one) and looks at a
+Starts PROGRAM (with the environment given on top of this one, and the
+arguments that are no assignments) and looks at a
 few points of the X screen ($DISPLAY), read straight from the X server with
 XGetImage about every half millisecond, until all of them show the menus'
 plain colour; then ends the program. Prints the milliseconds from the start to
@@ -106,19 +107,22 @@ def main():
     traced = args and args[0] == "--phases"
     if traced:
         args = args[1:]
-    program, env = args[0], dict(os.environ)
-    for assignment in args[1:]:
-        key, value = assignment.split("=", 1)
-        env[key] = value
+    program, env, arguments = args[0], dict(os.environ), []
+    for given in args[1:]:
+        if "=" in given and not given.startswith("-"):
+            key, value = given.split("=", 1)
+            env[key] = value
+        else:
+            arguments.append(given)
     screen = Screen()
     if screen.shows_menu():
         sys.exit("the screen shows the menu's colour already")
-    command = [program]
+    command = [program] + arguments
     trace = None
     if traced:
         trace = tempfile.NamedTemporaryFile(prefix="first-frame-", suffix=".strace", delete=False).name
         command = ["strace", "-f", "--seccomp-bpf", "-ttt", "-e", "trace=execve,connect,openat,rename,renameat,renameat2,shmget", "-o",
-                   trace, program]
+                   trace] + command
     began = time.monotonic()
     game = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     while not screen.shows_menu():

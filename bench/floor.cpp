@@ -12,7 +12,11 @@
 // a paddle of the game's size and place (W up, S down, 10 pixels a frame) on
 // the match field's colour, draws and presents, as soon as it can.
 //
-// Usage: brastelon_floor [--paddle] [SECONDS]   (runs until killed without SECONDS)
+// With --start it is the floor for the time from the start to the first
+// picture: the picture is the main menu's plain colour (the raw 5-6-5 value
+// 200, what a look at the screen waits for), presented as soon as it is made.
+//
+// Usage: brastelon_floor [--paddle | --start] [SECONDS]   (runs until killed without SECONDS)
 #include <SDL.h>
 #include <time.h>
 
@@ -51,7 +55,8 @@ std::vector<Uint8> Converted(const std::vector<Uint16>& picture, Uint32 format) 
 
 int main(int argc, char** argv) {
   const bool paddle = argc > 1 && std::strcmp(argv[1], "--paddle") == 0;
-  if (paddle) --argc, ++argv;
+  const bool start = argc > 1 && std::strcmp(argv[1], "--start") == 0;
+  if (paddle || start) --argc, ++argv;
   const double seconds = argc > 1 ? std::atof(argv[1]) : 0;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "floor: %s\n", SDL_GetError());
@@ -80,19 +85,19 @@ int main(int argc, char** argv) {
   std::vector<Uint16> picture(800 * 600);
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x)
-      picture[std::size_t(y * 800 + x)] = paddle ? Uint16(200) : Uint16(((x >> 3) << 11) | ((y >> 4) << 5) | 8);
+      picture[std::size_t(y * 800 + x)] = paddle || start ? Uint16(200) : Uint16(((x >> 3) << 11) | ((y >> 4) << 5) | 8);
   std::vector<Uint8> frame = Converted(picture, format);
   const std::vector<Uint8> field = frame;
-  const std::vector<Uint8> white = Converted(std::vector<Uint16>(800 * 600, 0xFFFF), format);
+  const std::vector<Uint8> white = paddle ? Converted(std::vector<Uint16>(800 * 600, 0xFFFF), format) : field;
   constexpr int kPaddleW = 33, kPaddleH = 129, kStep = 10;
   int paddleY = 300 - kPaddleH / 2;
-  const double start = Now(), period = 1.0 / 60;
+  const double begin = Now(), period = 1.0 / 60;
   for (long n = 1;; ++n) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
       if (e.type == SDL_QUIT) return 0;
     if (paddle) {
-      SleepUntil(start + double(n) * period);
+      SleepUntil(begin + double(n) * period);
       SDL_PumpEvents();
       const Uint8* keys = SDL_GetKeyboardState(nullptr);
       const int from = paddleY;
@@ -108,9 +113,9 @@ int main(int argc, char** argv) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    if (!paddle) SleepUntil(start + double(n) * period);
+    if (!paddle && !(start && n == 1)) SleepUntil(begin + double(n) * period);
     SDL_RenderPresent(renderer);
-    if (seconds > 0 && Now() - start > seconds) break;
+    if (seconds > 0 && Now() - begin > seconds) break;
   }
   SDL_Quit();
   return 0;

@@ -196,7 +196,6 @@ int main(int argc, char** argv) {
   // 1. The platform beneath the application object.
   SdlPlatform platform;
   if (line.Window) platform.PlayInAWindow();
-  const int desktopBits = platform.DesktopBitsPerPixel();  // before the game's display starts
   LoggedRandom random;
   std::unique_ptr<ReplayLog> log;
   std::unique_ptr<ReplayRecorder> recorder;
@@ -220,7 +219,7 @@ int main(int argc, char** argv) {
     MakeGameFolders(files);
     Form1 = std::make_unique<TForm1>(FormEnvironment{Application, platform.GetPresenter(), platform.GetInput(),
                                                      std::make_unique<SdlAudioOutput>(), random, std::move(files),
-                                                     desktopBits});
+                                                     24, [&platform] { return platform.DesktopBitsPerPixel(); }});
     // A start-up that failed ends here, after its dialog.
     if (!Form1->Load(SdlPlatform::Milliseconds())) return 1;
     if (!line.Record.empty() && !transport) {

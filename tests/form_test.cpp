@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/system/application.h"
 #include "platform/base/errors.h"
 #include "support/game.h"
@@ -71,6 +73,60 @@ TEST(StartUp, WithoutWallpaperNothingElseHappens) {
   EXPECT_EQ(g.Application.Title, "");
   EXPECT_EQ(g.S().GameScreen, 0);
   EXPECT_FALSE(g.Form->DXDraw1.Initialized());
+}
+
+// The program learns the screen's depth as FormCreate starts (which starts SDL's video), after
+// the form has loaded, while the wallpaper is converted ahead on a thread: the wallpaper.bmp of
+// the depth learned, the background read back from it, and a failed conversion shown at its own
+// step, under the program's file name, with nothing else done.
+TEST(StartUp, TheScreensDepthIsLearnedAsTheStartUpBeginsWhileTheWallpaperIsConverted) {
+  struct Case {
+    const char* name;
+    bool wallpaper;
+    int depth;
+    int bmpBits;  // of the wallpaper.bmp made; 0: none
+  };
+  const Case cases[] = {
+      {"a true-colour screen", true, 24, 24},
+      {"a screen of 256 colours", true, 8, 8},
+      {"no wallpaper.jpg", false, 24, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int asked = 0, opensWhenAsked = -1, presentsWhenAsked = -1;
+    std::string titleWhenAsked = "unasked";
+    GameOptions options{"", c.wallpaper};
+    options.readDepth = [&](Game& game) {
+      ++asked;
+      opensWhenAsked = game.Input.Opens;
+      presentsWhenAsked = game.Screen.Presents;
+      titleWhenAsked = game.Application.Title;
+      return c.depth;
+    };
+    Game g(std::move(options));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(opensWhenAsked, 1);     // the input's devices opened as the form loaded, before
+    EXPECT_EQ(presentsWhenAsked, 0);  // the display started
+    EXPECT_EQ(titleWhenAsked, "");
+    EXPECT_EQ(g.Form->DesktopBitsPerPixel, c.depth);
+    if (c.bmpBits == 0) {
+      EXPECT_FALSE(g.Started);
+      EXPECT_EQ(g.Dialogs, std::vector<std::string>{"brastelon|Cannot open file " + g.Folder.Path() +
+                                                     "wallpaper.jpg. (No such file or directory)"});
+      EXPECT_EQ(g.Application.Title, "");
+      EXPECT_FALSE(g.Form->DXDraw1.Initialized());
+      EXPECT_FALSE(std::filesystem::exists(g.Folder / "wallpaper.bmp"));
+      continue;
+    }
+    EXPECT_TRUE(g.Started);
+    EXPECT_TRUE(g.Dialogs.empty());
+    const std::string bmp = testing::ReadFile(g.Folder / "wallpaper.bmp");
+    ASSERT_GT(bmp.size(), 30u);
+    EXPECT_EQ(uint8_t(bmp[28]) | uint8_t(bmp[29]) << 8, c.bmpBits);
+    const Picture& background = g.Form->DXImageList1.Items.Find("game_fon").Picture;
+    EXPECT_EQ(background.Width, 64);
+    EXPECT_EQ(background.Height, 48);
+  }
 }
 
 TEST(StartUp, DisplayFailureIsShownUnderTheTitle) {

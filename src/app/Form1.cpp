@@ -1,5 +1,11 @@
 #include "app/Form1.h"
 
+#include <exception>
+#include <future>
+#include <optional>
+#include <system_error>
+#include <utility>
+
 #include "app/FormDescription.h"
 #include "match/MatchFrame.h"
 #include "platform/base/errors.h"
@@ -17,6 +23,32 @@ namespace {
 constexpr int kLargestDisplayWidth = 800;
 constexpr int kLargestDisplayHeight = 600;
 
+// The work of steps 1 and 3 with the files, which needs no screen: the conversion, then the
+// background read back from wallpaper.bmp; each step's error kept for its own place.
+struct BackgroundWork {
+  std::exception_ptr Converting;
+  std::exception_ptr Reading;
+  std::optional<Picture> Converted;  // the background made without the file
+  TPictureCollectionItem Read;       // or read back from it
+};
+
+BackgroundWork MakeBackground(const GameFiles& files, bool lowColourScreen) {
+  BackgroundWork work;
+  try {
+    work.Converted = ConvertWallpaper(files, lowColourScreen, kLargestDisplayWidth, kLargestDisplayHeight);
+  } catch (...) {
+    work.Converting = std::current_exception();
+    return work;
+  }
+  if (work.Converted) return work;
+  try {
+    work.Read.LoadPictureFromFile(files.Converted, kLargestDisplayWidth, kLargestDisplayHeight);
+  } catch (...) {
+    work.Reading = std::current_exception();
+  }
+  return work;
+}
+
 }  // namespace
 
 TForm1::TForm1(FormEnvironment environment)
@@ -27,7 +59,8 @@ TForm1::TForm1(FormEnvironment environment)
       Application(environment.Application),
       Random(environment.Random),
       Files(std::move(environment.Files)),
-      DesktopBitsPerPixel(environment.DesktopBitsPerPixel) {
+      DesktopBitsPerPixel(environment.DesktopBitsPerPixel),
+      readDesktopBitsPerPixel_(std::move(environment.ReadDesktopBitsPerPixel)) {
   LoadStoredImages(DXImageList1);
   LoadStoredWaves(DXWaveList1);
   Timer.Interval = 33;
@@ -42,8 +75,10 @@ TForm1::~TForm1() {
 }
 
 bool TForm1::Load(uint32_t nowMs) {
-  DXSound1.Initialize();  // its own failures other than a missing device escape the form's creation
+  // The timer first: its first interval runs while the devices open and FormCreate works.
   Timer.Start(nowMs);
+  DXInput1.Open();
+  DXSound1.Initialize();  // its own failures other than a missing device escape the form's creation
   // What saves killed half-way left behind: temporary files that no live writer holds (not in a
   // folder the game does not use).
   if (Files.SettingsRefusal.empty()) RemoveLeftoverTemporaries(Files.Settings);
@@ -59,23 +94,40 @@ bool TForm1::Load(uint32_t nowMs) {
 
 void TForm1::FormCreate() {
   GameState& S = State;
+  // The files' work of steps 1 and 3 needs no screen. Where the screen's depth is still to be
+  // learned (which starts SDL's video, the longest part of the start) and the folder takes the
+  // conversion, it runs meanwhile on a thread, for a screen of more than 256 colours (nearly
+  // every one); a screen of fewer has it done again below. Its errors wait for their steps.
+  std::future<BackgroundWork> ahead;
+  if (readDesktopBitsPerPixel_ && Files.ConvertedRefusal.empty()) {
+    try {
+      ahead = std::async(std::launch::async, MakeBackground, std::cref(Files), false);
+    } catch (const std::system_error&) {  // no thread to be had: done in its turn
+    }
+  }
+  // The screen's depth as the program started, before the display changes anything.
+  if (readDesktopBitsPerPixel_) DesktopBitsPerPixel = std::exchange(readDesktopBitsPerPixel_, nullptr)();
+  const bool lowColourScreen = DesktopBitsPerPixel <= 8;
   // 1. The player's picture becomes wallpaper.bmp (or, where there can be none, the background).
   // The 8-bit colour picture is for a screen that ran at 256 colours or fewer when the program
   // started. A folder refused for the conversion is said, and the start goes on.
   if (!Files.ConvertedRefusal.empty() && Files.ConvertedRefusal != kUnknownHome) {
     Application.ShowMessageText(Format(messages::kCannotCreateFile, Files.Converted.c_str()), Files.ConvertedRefusal);
   }
-  std::optional<Picture> background =
-      ConvertWallpaper(Files, DesktopBitsPerPixel <= 8, kLargestDisplayWidth, kLargestDisplayHeight);
+  const bool madeAhead = ahead.valid();
+  BackgroundWork background = madeAhead ? ahead.get() : BackgroundWork{};
+  if (!madeAhead || lowColourScreen) background = MakeBackground(Files, lowColourScreen);
+  if (background.Converting) std::rethrow_exception(background.Converting);
   // 2. The title names the program and captions its dialogs.
   Application.Title = "Brastelon";
   // 3. The match background, before the display turns pictures into surfaces. It is drawn
   // unscaled from the top-left corner, so what lies beyond the largest display is never shown.
   auto& fon = DXImageList1.Items.Find("game_fon");
-  if (background) {
-    fon.Picture = std::move(*background);
+  if (background.Converted) {
+    fon.Picture = std::move(*background.Converted);
   } else {
-    fon.LoadPictureFromFile(Files.Converted, kLargestDisplayWidth, kLargestDisplayHeight);
+    if (background.Reading) std::rethrow_exception(background.Reading);
+    fon.Picture = std::move(background.Read.Picture);
   }
   // 4. The settings choose the display size.
   LoadSettings(*this);

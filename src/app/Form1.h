@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ namespace brastelon {
 // What the form is given by the program: the application object, the
 // platform's window, input and sound output, the random generator, where the
 // game's files lie and the screen's colour depth when the program started.
+// Where ReadDesktopBitsPerPixel is given, the depth is asked of it at the start
+// of FormCreate instead, before the display starts: so the screen's own start
+// runs inside the frame timer's first interval, not before the timer is loaded.
 struct FormEnvironment {
   TApplication& Application;
   Presenter& Screen;
@@ -26,6 +30,7 @@ struct FormEnvironment {
   TRandom& Random;
   GameFiles Files;
   int DesktopBitsPerPixel = 24;
+  std::function<int()> ReadDesktopBitsPerPixel = nullptr;
 };
 
 class TForm1;
@@ -67,12 +72,12 @@ class TForm1 {
   TApplication& Application;
   TRandom& Random;
   const GameFiles Files;  // the settings file, the wallpaper and its conversion
-  const int DesktopBitsPerPixel;
+  int DesktopBitsPerPixel;  // as the program started (read at FormCreate where the environment says so)
   MatchRecorder* Recorder = nullptr;
   MatchDriver* Driver = nullptr;
 
-  // The form finishes loading at nowMs: the sound device initialises itself,
-  // the timer starts waiting, then FormCreate runs. An error escaping
+  // The form finishes loading at nowMs: the timer starts waiting, the input
+  // opens its devices, the sound device initialises itself, then FormCreate runs. An error escaping
   // FormCreate is shown; the result says whether the start-up completed.
   bool Load(uint32_t nowMs);
 
@@ -101,6 +106,7 @@ class TForm1 {
   void Idle(uint32_t nowMs, bool active) { Timer.Idle(nowMs, active); }
 
  private:
+  std::function<int()> readDesktopBitsPerPixel_;
   bool closed_ = false;
   bool closeSaved_ = false;
   bool windowFailed_ = false;

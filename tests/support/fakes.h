@@ -60,6 +60,8 @@ class FakeInput : public InputSource {
   std::set<uint32_t> Down;  // virtual-key codes held
   JoystickReading Stick;
   bool InFront = true;
+  int Opens = 0;  // how often the devices were opened
+  void Open() override { ++Opens; }
   bool Foreground() override { return InFront; }
   bool KeyDown(uint32_t vk) override { return Down.count(vk) != 0; }
   JoystickReading Joystick() override { return Stick; }

@@ -16,7 +16,9 @@ Game::Game(GameOptions options) {
   Form = std::make_unique<TForm1>(
       FormEnvironment{Application, Screen, Input, std::move(options.audio),
                       options.random ? *options.random : Random,
-                      options.files ? options.files(Folder) : GameFiles::BesideProgram(Folder.Path()), 24});
+                      options.files ? options.files(Folder) : GameFiles::BesideProgram(Folder.Path()), 24,
+                      options.readDepth ? std::function<int()>([this, read = options.readDepth] { return read(*this); })
+                                        : nullptr});
   Started = Form->Load(0);
 }
 

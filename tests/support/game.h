@@ -22,6 +22,9 @@ struct GameOptions {
   std::function<GameFiles(const TempFolder&)> files = nullptr;
   // The form's random generator instead of the scripted one.
   TRandom* random = nullptr;
+  // The screen's depth, asked of it as FormCreate starts (as the program does), with the game
+  // as it stands then; 24 from the start when unset.
+  std::function<int(class Game&)> readDepth = nullptr;
   // Puts more into the program folder before the form is made.
   std::function<void(const TempFolder& folder)> prepare = nullptr;
 };

@@ -26,6 +26,8 @@ struct JoystickReading {
 class InputSource {
  public:
   virtual ~InputSource() = default;
+  // Opens the devices, as the form finishes loading.
+  virtual void Open() {}
   virtual bool Foreground() = 0;
   virtual bool KeyDown(uint32_t virtualKey) = 0;
   virtual JoystickReading Joystick() = 0;
@@ -44,6 +46,8 @@ class TDXInput {
   int JoystickRange = 1000;
   int JoystickDeadZone = 50;
 
+  // Opens the devices: once, as the form finishes loading.
+  void Open() { source_.Open(); }
   // Reads keyboard and joystick now; every state cleared while the window is not in front.
   void Update();
   bool IsHeld(TDXInputState state) const { return states_[state]; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "platform/input/key_map.h"
 
@@ -53,6 +54,7 @@ JoystickReading ReadJoystick(SDL_Joystick* joystick) {
 SdlInput::~SdlInput() { Close(); }
 
 void SdlInput::Open() {
+  if (startEvents_) std::exchange(startEvents_, nullptr)();
   // The game controllers start the joysticks with them, and take SDL_GAMECONTROLLERCONFIG's mappings.
   if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;  // none then
   OpenFirst();

@@ -1,6 +1,9 @@
 #pragma once
 #include <SDL.h>
 
+#include <functional>
+#include <utility>
+
 #include "platform/components/display.h"
 #include "platform/components/input.h"
 #include "platform/input/key_labels.h"
@@ -16,14 +19,16 @@ namespace brastelon {
 // own numbers. The game's window is in front while its presenter is active.
 class SdlInput final : public InputSource {
  public:
-  explicit SdlInput(Presenter& presenter) : presenter_(presenter) {}
+  // startEvents, where given, starts SDL's events as the devices open.
+  explicit SdlInput(Presenter& presenter, std::function<void()> startEvents = nullptr)
+      : presenter_(presenter), startEvents_(std::move(startEvents)) {}
   ~SdlInput() override;
   SdlInput(const SdlInput&) = delete;
   SdlInput& operator=(const SdlInput&) = delete;
 
   // Starts SDL's joysticks and game controllers and opens the first joystick attached; without
   // them there is no joystick.
-  void Open();
+  void Open() override;
 
   bool Foreground() override { return presenter_.Active(); }
   bool KeyDown(uint32_t vk) override;
@@ -37,6 +42,7 @@ class SdlInput final : public InputSource {
   void OpenDevice(int index);
   void Close();
   Presenter& presenter_;
+  std::function<void()> startEvents_;
   SDL_GameController* pad_ = nullptr;  // the joystick as a game controller, when SDL knows its layout
   SDL_Joystick* joystick_ = nullptr;   // the joystick itself (the pad's own, when there is one)
   // Read again at the first key looked at after the layout may have changed:

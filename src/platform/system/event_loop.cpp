@@ -15,7 +15,16 @@ namespace brastelon {
 
 struct SdlPlatform::Impl {
   SdlPresenter presenter;
-  SdlInput input{presenter};
+  SdlInput input{presenter, [this] { StartEvents(); }};
+
+  // SDL's events, started as the form loads and its input opens its devices: after the frame
+  // timer's first interval has begun, which the start of the video and FormCreate then fill.
+  // SIGTERM and SIGINT become close requests here, and SIGHUP with them.
+  void StartEvents() {
+    SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    TreatHangupAsCloseRequest();
+    SDL_AddEventWatch(&Impl::Watch, this);  // before any renderer adds its own
+  }
   ClickRule clicks;
 
   // Where in the window each press and release of a mouse button came. The
@@ -70,11 +79,7 @@ SdlPlatform::SdlPlatform() {
   // goes to the whole screen or back, would lock the hidden pointer in the
   // window and give only its moves: clicks landed in the window's corner.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
-  SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);  // SIGTERM and SIGINT become close requests here
-  TreatHangupAsCloseRequest();
-  impl_ = std::make_unique<Impl>();
-  SDL_AddEventWatch(&Impl::Watch, impl_.get());  // before any renderer adds its own
-  impl_->input.Open();
+  impl_ = std::make_unique<Impl>();  // SDL's events start with the form's loading (Impl::StartEvents)
 }
 
 SdlPlatform::~SdlPlatform() {

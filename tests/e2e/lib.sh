@@ -25,7 +25,7 @@ cleanup() {
   [ -n "$GAME_PID" ] && kill -9 "$GAME_PID" 2>/dev/null || true
   local pid
   for pid in "${OTHER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  for pid in ${X_SERVER_PIDS[@]+"${X_SERVER_PIDS[@]}"}; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$WORK" "$FB_DIR"
 }
 track_pid() { OTHER_PIDS+=("$1"); }
@@ -35,28 +35,64 @@ fail() { echo "FAIL: $*" >&2; [ -f "$WORK/stderr" ] && sed 's/^/  stderr: /' "$W
 # skip REASON: the test cannot run here (ctest counts it as skipped).
 skip() { echo "SKIP: $*"; exit 77; }
 
-# start_xvfb W H [DEPTH]: an X server (16 bits unless told) on a free display
-# number. The number is drawn at random from a wide range and taken by the
-# server itself, which refuses one whose lock another server holds; then
-# another number is tried. So two test runs on one machine never share a screen.
+# start_xvfb W H [DEPTH]: an X server (16 bits unless told) on a display of its
+# own, XVFB_PID. The server takes a free display number itself (-displayfd: it
+# writes the number once it takes connections there), so two test runs on one
+# machine never share a screen, and a number another server holds is never
+# mistaken for this one's. Every server started here ends with the test.
 start_xvfb() {
-  local n tries depth=${3:-16}
-  for tries in $(seq 20); do
-    n=$((1000 + RANDOM % 30000))
-    Xvfb ":$n" -screen 0 "${1}x${2}x${depth}" -noreset -nolisten tcp -fbdir "$FB_DIR" >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    SCREEN_W=$1 SCREEN_H=$2 SCREEN_DEPTH=$depth SCREEN_FILE="$FB_DIR/Xvfb_screen0"
-    for _ in $(seq 100); do
-      kill -0 "$XVFB_PID" 2>/dev/null || break  # the number was taken: try another
-      [ -e "/tmp/.X11-unix/X$n" ] && xdpyinfo >/dev/null 2>&1 && kill -0 "$XVFB_PID" 2>/dev/null && return 0
+  local depth=${3:-16}
+  SCREEN_W=$1 SCREEN_H=$2 SCREEN_DEPTH=$depth SCREEN_FILE="$FB_DIR/Xvfb_screen0"
+  start_x_server Xvfb -screen 0 "${1}x${2}x${depth}" -noreset -nolisten tcp -fbdir "$FB_DIR"
+  XVFB_PID=$X_SERVER_PID
+}
+
+# start_x_server PROGRAM ARGS...: PROGRAM (Xvfb, Xephyr) started with -displayfd, and
+# waited for (20 s at most) until its pid runs and its own display answers; sets
+# X_SERVER_PID and exports DISPLAY. A server that ends before it takes a display (it
+# lost a race for its lock to another one starting) is started again, 5 times at most.
+X_SERVER_PIDS=()
+start_x_server() {
+  local tries log number deadline
+  for tries in 1 2 3 4 5; do
+    log=$(mktemp "$WORK/x-server-XXXXXX.log")
+    number="$log.display"
+    : >"$number"
+    "$@" -displayfd 3 3>"$number" >"$log" 2>&1 &
+    X_SERVER_PID=$!
+    X_SERVER_PIDS+=("$X_SERVER_PID")
+    deadline=$((SECONDS + 20))
+    # The number comes in one write, with its newline.
+    until [ "$(wc -l <"$number")" -ge 1 ] && DISPLAY=":$(sed -n 1p "$number")" xdpyinfo >/dev/null 2>&1 &&
+      kill -0 "$X_SERVER_PID" 2>/dev/null; do
+      kill -0 "$X_SERVER_PID" 2>/dev/null || break
+      [ "$SECONDS" -lt "$deadline" ] ||
+        fail "$1 took no display within 20 s (display number written: '$(sed -n 1p "$number")'): $(tail -n 3 "$log")"
       sleep 0.1
     done
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=""
+    if kill -0 "$X_SERVER_PID" 2>/dev/null; then
+      export DISPLAY=":$(sed -n 1p "$number")"
+      return 0
+    fi
+    wait "$X_SERVER_PID" 2>/dev/null || true
+    forget_x_server "$X_SERVER_PID"
   done
-  fail "no X server could be started"
+  fail "$1 ended before it took a display, 5 times: $(tail -n 3 "$log")"
+}
+
+# stop_xvfb [PID]: the X server PID (XVFB_PID unless told) ended and waited for.
+stop_xvfb() {
+  local pid=${1:-$XVFB_PID}
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  forget_x_server "$pid"
+  [ "$pid" != "$XVFB_PID" ] || XVFB_PID=""
+}
+forget_x_server() {
+  local pid kept=()
+  for pid in ${X_SERVER_PIDS[@]+"${X_SERVER_PIDS[@]}"}; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+  X_SERVER_PIDS=(${kept[@]+"${kept[@]}"})
 }
 
 # prepare_folder: the program in a folder of its own, with a wallpaper.
@@ -364,10 +400,7 @@ end_round() {
   GAME_PID=""
   for pid in "${OTHER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   OTHER_PIDS=()
-  if [ -n "$XVFB_PID" ]; then
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-  fi
+  while ((${#X_SERVER_PIDS[@]})); do stop_xvfb "${X_SERVER_PIDS[-1]}"; done
   XVFB_PID=""
 }
 
@@ -376,26 +409,11 @@ end_round() {
 # (resize_screen) while the game runs: Xephyr, nested in an Xvfb of the largest
 # size it then offers (1920x1200), 24 bits. DISPLAY is the nested server's.
 start_resizable_screen() {
-  local n tries host
+  local host
   start_xvfb 1920 1200 24
   host=$DISPLAY
-  for tries in $(seq 20); do
-    n=$((1000 + RANDOM % 30000))
-    DISPLAY=$host Xephyr ":$n" -screen "${1}x${2}x24" -resizeable -noreset -nolisten tcp >"$WORK/xephyr.log" 2>&1 &
-    local pid=$!
-    track_pid "$pid"
-    for _ in $(seq 100); do
-      kill -0 "$pid" 2>/dev/null || break  # the number was taken: try another
-      if [ -e "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        SCREEN_W=$1 SCREEN_H=$2 SCREEN_DEPTH=24
-        return 0
-      fi
-      sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
-  done
-  fail "no resizable X server could be started"
+  DISPLAY=$host start_x_server Xephyr -screen "${1}x${2}x24" -resizeable -noreset -nolisten tcp
+  SCREEN_W=$1 SCREEN_H=$2 SCREEN_DEPTH=24
 }
 
 # resize_screen W H: the screen takes another of the sizes it lists (xrandr).

@@ -102,9 +102,7 @@ echo "ok: a close request during a dialog in the game ends the program"
 fresh_folder
 start_game
 wait_for_window
-kill "$XVFB_PID"
-wait "$XVFB_PID" 2>/dev/null || true
-XVFB_PID=""
+stop_xvfb
 wait_exit 10
 [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS when the display went away"
 [ "$(ini_value "$GAME_DIR/Config.ini" v_right)" = 450 ] || fail "the settings were not saved when the display went away"

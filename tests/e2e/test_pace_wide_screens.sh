@@ -29,9 +29,7 @@ pace_on() {
   [ "$pairs" -ge 3 ] || fail "$1x$2: the ball was not seen flying ($pairs pairs of looks)"
   awk -v r="$rate" 'BEGIN { exit !(r >= 40 && r <= 66) }' || fail "$1x$2: the match made $rate steps a second"
   end_game "$1x$2"
-  kill "$XVFB_PID"
-  wait "$XVFB_PID" 2>/dev/null || true
-  XVFB_PID=""
+  stop_xvfb
 }
 
 pace_on 1920 1080

@@ -284,7 +284,7 @@ sys.stdout.buffer.write(b"P6 %d %d 255\n" % (w, h) + bytes([r, g, b]) * (w * h))
 }
 
 # ini_value FILE KEY: the value text of KEY in FILE (empty when missing).
-ini_value() { tr -d '\r' <"$1" | sed -n "s/^$2=//p" | head -n 1; }
+ini_value() { tr -d '\r' <"$1" | sed -n "s/^$2=//p" | sed -n 1p; }
 
 # mix_size FILE: bytes of the sound mix written so far; mix_peaks FILE OFFSET:
 # the peak of the left and of the right channel after OFFSET.
@@ -330,8 +330,8 @@ paddle_rows() {
 # no_messages: the program wrote nothing to standard error, leaving aside SDL's
 # own notice that the disk audio driver is in use.
 no_messages() {
-  ! grep -v -e '^CRITICAL: You are using the SDL disk i/o audio driver!$' \
-    -e '^CRITICAL:  Writing to file \[.*\]\.$' "$WORK/stderr" | grep -q .
+  ! grep -q -v -e '^CRITICAL: You are using the SDL disk i/o audio driver!$' \
+    -e '^CRITICAL:  Writing to file \[.*\]\.$' "$WORK/stderr"
 }
 
 # ball_flight TRIES: two screenshots with the whole ball in the field, taken
@@ -356,7 +356,7 @@ ball_flight() {
 start_window_manager() {
   openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
   track_pid $!
-  wait_until 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+  wait_until 10 eval '[[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]' ||
     fail "openbox did not take the screen"
 }
 
@@ -376,7 +376,7 @@ start_other_program() {
 # gl_drawing: the running game draws through OpenGL on the processor: llvmpipe's threads,
 # which come with a context. (SDL's Wayland driver loads EGL, and so the driver, for every
 # window, whether anything draws through it or not.)
-gl_drawing() { cat /proc/"$GAME_PID"/task/*/comm 2>/dev/null | grep -q -E '^(llvmpipe|softpipe)'; }
+gl_drawing() { grep -q -E '^(llvmpipe|softpipe)' /proc/"$GAME_PID"/task/*/comm 2>/dev/null; }
 
 # gl_loaded: the running game has an OpenGL driver loaded.
 gl_loaded() { grep -q -E 'libGLX|libGL\.so|swrast|LLVM' "/proc/$GAME_PID/maps"; }

@@ -56,7 +56,7 @@ for _ in $(seq 50); do dialog_shown && break; sleep 0.1; done
 dialog_shown || fail "no dialog for the failed save"
 # The player dismisses the dialog: the window named Brastelon of no class (the game's has one).
 for _ in $(seq 50); do
-  dialog=$(xwininfo -root -tree | awk '$2 == "\"Brastelon\":" && $3 == "()" { print $1; exit }')
+  dialog=$(xwininfo -root -tree | awk '!found && $2 == "\"Brastelon\":" && $3 == "()" { print $1; found = 1 }')
   [ -n "$dialog" ] && break
   sleep 0.1
 done
@@ -118,7 +118,7 @@ hidden=(unshare --mount --propagation private)
 "${hidden[@]}" true 2>/dev/null || hidden=(unshare --user --map-root-user --mount --propagation private)
 "${hidden[@]}" true 2>/dev/null || skip "no mount namespace of its own here"
 # AddressSanitizer itself needs /proc (to know where the stack lies).
-if ldd "$GAME_BINARY" | grep -q libasan; then
+if grep -q libasan <<<"$(ldd "$GAME_BINARY")"; then
   echo "skipped: a program without /proc, under AddressSanitizer"
   echo PASS
   exit 0

@@ -102,7 +102,7 @@ PLAYER_RUN=(setpriv --reuid=$PLAYER --regid=$PLAYER --clear-groups
 as_player() { "${PLAYER_RUN[@]}" DISPLAY="${DISPLAY:-}" "$@"; }
 
 PROGRAM=$(as_player sh -c 'command -v brastelon') || fail "brastelon is not on the player's PATH ($PLAYER_PATH)"
-dpkg -L brastelon | grep -qx "$PROGRAM" || fail "the player's brastelon is $PROGRAM, not the package's"
+grep -qx "$PROGRAM" <<<"$(dpkg -L brastelon)" || fail "the player's brastelon is $PROGRAM, not the package's"
 PROGRAM_DIR=$(dirname "$PROGRAM")
 echo "ok: the player starts $PROGRAM"
 

@@ -78,7 +78,7 @@ screenshot "$WORK/menu.xwd"
 ! options_state "$WORK/menu.xwd" >/dev/null || fail "Escape left the options screen shown"
 expected=$'[options]\r\nresolution=1\r\nvolume=-3750\r\nv_right=400\r\n3d_sound=0\r\n'
 printf '%s' "$expected" | cmp -s - "$GAME_DIR/Config.ini" ||
-  fail "Config.ini after Escape: $(od -c "$GAME_DIR/Config.ini" | head -n 5)"
+  fail "Config.ini after Escape: $(od -c "$GAME_DIR/Config.ini" | sed -n 1,5p)"
 
 end_game
 echo PASS

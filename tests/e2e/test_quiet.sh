@@ -16,5 +16,5 @@ wait_exit 10
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
 grep -q '^Brastelon: DirectSound cannot be initialized: .*; the game runs without sound$' "$WORK/stderr" ||
   fail "no line of the game's about the sound"
-! grep -v '^Brastelon: ' "$WORK/stderr" | grep -q . || fail "lines on standard error that are not the game's"
+! grep -q -v '^Brastelon: ' "$WORK/stderr" || fail "lines on standard error that are not the game's"
 echo PASS

@@ -11,7 +11,7 @@ make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
 # fontconfig setups of their own: no font folder at all, and one face that is none of Arial,
 # Liberation Sans or Arimo.
 mkdir -p "$WORK/no-fonts" "$WORK/other-fonts" "$WORK/font-cache"
-other=$(fc-list : file family | sort | awk -F: 'tolower($2) !~ /liberation|arimo|arial/ && $1 ~ /[.](ttf|otf)$/ { print $1 }' | head -n 1 || true)
+other=$(fc-list : file family | sort | awk -F: 'tolower($2) !~ /liberation|arimo|arial/ && $1 ~ /[.](ttf|otf)$/ { print $1 }' | sed -n 1p)
 [ -n "$other" ] || fail "no font of other metrics on this machine to offer instead"
 ln -s "$other" "$WORK/other-fonts/"
 fonts_conf() {

@@ -30,7 +30,7 @@ full_screen_shown() { [ "$(picture_box)" = "240 0 1680 1080" ]; }
 wait_until 15 window_shown || fail "--window showed no 640x480 window: the picture lies at $(picture_box)"
 read -r x0 y0 x1 y1 <<<"$(picture_box)"
 # The title bar above the picture: drawn (dark, with the title), not the desktop's pattern.
-title=$(probe colours "$WORK/s.xwd" $((x0 + 2)) $((y0 - 20)) $((x1 - 100)) $((y0 - 4)) | head -n 1)
+title=$(probe colours "$WORK/s.xwd" $((x0 + 2)) $((y0 - 20)) $((x1 - 100)) $((y0 - 4)) | sed -n 1p)
 [ -n "$title" ] && [ $(( $(cut -d ' ' -f 1 <<<"$title") & 0x808080 )) = 0 ] ||
   fail "no title bar above the window (its strip's commonest colour: $title)"
 echo "ok: --window starts in a 640x480 window with its title bar"

@@ -13,7 +13,7 @@ command -v openbox >/dev/null || skip "openbox is not installed"
 start_xvfb 1920 1080 24
 openbox >"$WORK/openbox.log" 2>&1 &
 track_pid $!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wm_running() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
 wait_until 10 wm_running || fail "openbox did not start"
 prepare_folder
 make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8

@@ -303,6 +303,22 @@ wait_until() {
   done
 }
 
+# until_shown SECONDS FILE CHECK [ARGS...]: screenshots into FILE until CHECK FILE ARGS passes
+# (its tries are quiet, and may call fail), SECONDS at most; then CHECK once more on the last
+# one, so that a screen that never came fails as CHECK says (or "CHECK: not within SECONDS s").
+until_shown() {
+  local seconds=$1 file=$2 deadline
+  shift 2
+  deadline=$((SECONDS + seconds))
+  while :; do
+    screenshot "$file"
+    ("$1" "$file" "${@:2}") >/dev/null 2>&1 && return 0
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.1
+  done
+  "$1" "$file" "${@:2}" || fail "$1: not within $seconds s"
+}
+
 # --- the match ------------------------------------------------------------------
 # With a small plain wallpaper the match field is the plain colour 0x00C8, and
 # the paddles, the ball and the scores stand out from it.

@@ -10,7 +10,8 @@ make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa ALSA_CARD=brastelon_no_such_card "$GAME_DIR/brastelon" \
   >"$WORK/stdout" 2>"$WORK/stderr" &
 GAME_PID=$!
-sleep 2
+wait_until 20 grep -q 'DirectSound' "$WORK/stderr" || fail "no line of the game's about the sound in 20 s"
+sleep 0.5  # the game runs on without sound (and says nothing more)
 kill -TERM "$GAME_PID"
 wait_exit 10
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"

@@ -408,6 +408,18 @@ picture_at_rest() {
   [ "$(probe diff "$WORK/rest1.xwd" "$WORK/rest2.xwd")" = 0 ]
 }
 
+# match_shown FILE: the screen shows a match: its scores, in white, at the top of the picture
+# (the menus have no white there).
+match_shown() {
+  local white=0xFFFF
+  [ "$SCREEN_DEPTH" = 24 ] && white=0xFFFEFF
+  [ "$(probe count "$1" "$white" $(screen_box 0 0 "$PICTURE_W" 45))" -gt 20 ]
+}
+
+# match_at_rest: a match on the screen, its picture at rest (a two-player match before its
+# serve); the last look in $WORK/rest2.xwd.
+match_at_rest() { picture_at_rest && match_shown "$WORK/rest2.xwd"; }
+
 # end_round: the game, the other programs and the X server of one round
 # ended, so that a test can start the next round on a new screen.
 end_round() {

@@ -22,7 +22,7 @@ round() {  # W H DEPTH WINDOW_MANAGER [ENV=VALUE...]
   start_game "$@"
   wait_for_window
   click_picture 5 210  # two players: the ball waits for its serve
-  wait_until 10 picture_at_rest || fail "the match's picture did not come to rest (${w}x$h, $wm)"
+  wait_until 10 match_at_rest || fail "no match's picture at rest (${w}x$h, $wm)"
   for what in front away; do
     if [ "$what" = away ]; then
       start_other_program

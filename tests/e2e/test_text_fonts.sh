@@ -35,8 +35,8 @@ for s in "${setups[@]}"; do
   if [ "$conf" = - ]; then start_game; else start_game FONTCONFIG_FILE="$conf"; fi
   wait_for_window
   click_at 5 210   # row 2: two players
-  sleep 0.5
-  screenshot "$WORK/$name.xwd"
+  wait_until 10 match_at_rest || fail "$name: no match's picture at rest"
+  cp "$WORK/rest2.xwd" "$WORK/$name.xwd"
   end_game "$name"
   for box in "${left_score[*]}" "${right_score[*]}"; do
     [ "$(probe count "$WORK/$name.xwd" 0xFFFF $box)" -gt 20 ] || fail "$name: no score drawn in white at ($box)"

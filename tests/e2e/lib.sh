@@ -162,10 +162,11 @@ start_weston() {
   WESTON_PID=$!
   track_pid "$WESTON_PID"
   wait_until 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET" || fail "weston did not start: $(tail -n 3 "$WORK/weston.log")"
-  sleep 1  # its shell and its window on the X screen
-  # Its window takes the X keyboard's focus (no window manager gives it): weston hands keys
-  # to the focused Wayland window only while its own X window has the focus.
-  xdotool search --class '^weston' windowfocus 2>/dev/null || true
+  # Its window on the X screen, which takes the X keyboard's focus (no window manager gives it):
+  # weston hands keys to the focused Wayland window only while its own X window has the focus.
+  wait_until 10 eval 'xdotool search --onlyvisible --class "^weston" >/dev/null 2>&1' ||
+    fail "weston showed no window on the X screen: $(tail -n 3 "$WORK/weston.log")"
+  xdotool search --onlyvisible --class '^weston' windowfocus 2>/dev/null || true
 }
 
 # start_game_on_weston [ENV=VALUE...]: the game on SDL's Wayland driver in weston's screen.

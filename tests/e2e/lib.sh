@@ -2,6 +2,10 @@
 # program started from a folder of its own, real key and mouse events, and
 # screenshots of the screen.
 set -euo pipefail
+# A command that fails where nothing expected it ends the test (set -e): it says which, as a
+# failure (set -E: inside functions too; only the test's own shell speaks, not a subshell).
+set -E
+trap 'status=$?; [ "$BASHPID" != "$$" ] || echo "FAIL: ${BASH_SOURCE[0]##*/} line $LINENO: \`$BASH_COMMAND\` ended with status $status" >&2' ERR
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 GAME_BINARY=${1:?usage: test.sh PATH_TO_BRASTELON}

@@ -67,14 +67,15 @@ GUEST_DISPLAY=$DISPLAY GUEST_SCREEN=$SCREEN_FILE FB_DIR=$HOST_FB
 # median: of the numbers on standard input.
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "none"; else print v[int((NR + 1) / 2)] }'; }
 # feel SCREEN DISPLAY TRIES: the median milliseconds from the arrows' key on DISPLAY to the right
-# paddle moving on SCREEN, up and down in turn.
+# paddle moving on SCREEN, up and down in turn; "none" when no try saw it move within 2 s.
 feel() {
   local i key
   for i in $(seq "$3"); do
     if ((i % 2)); then key=Up; else key=Down; fi
     python3 "$E2E_DIR/feel.py" "$1" 630 "$2" "$key" 2000
     sleep 0.2
-  done | grep -v none | median
+  done >"$WORK/feel"
+  { grep -v none "$WORK/feel" || true; } | median  # (grep finds no line: every try none)
 }
 
 # The local two-player match, for the comparison.
@@ -119,7 +120,9 @@ for condition in "10 2 0" "25 5 2" "50 10 5" "100 10 5"; do
   DISPLAY=$HOST_DISPLAY xdotool search --onlyvisible --name '^Brastelon$' windowfocus 2>/dev/null || true
   sleep 1
   own=$(feel "$GUEST_SCREEN" "$GUEST_DISPLAY" 9)
+  [ "$own" != none ] || fail "delay $delay ms: the guest's paddle did not move on its own screen within 2 s of its key, 9 times"
   other=$(feel "$HOST_SCREEN" "$GUEST_DISPLAY" 9)
+  [ "$other" != none ] || fail "delay $delay ms: the guest's paddle did not move on the host's screen within 2 s of its key, 9 times"
   DISPLAY=$HOST_DISPLAY hold s 0.3
   # Both screens come to show the same paddles, once the last key has crossed the link.
   wait_until 10 paddles_agree || fail "delay $delay ms: 10 s after the last key the paddle in columns $cols differs: host $h, guest $g"

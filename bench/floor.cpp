@@ -12,7 +12,11 @@
 // a paddle of the game's size and place (W up, S down, 10 pixels a frame) on
 // the match field's colour, draws and presents, as soon as it can.
 //
-// Usage: brastelon_floor [--paddle] [SECONDS]   (runs until killed without SECONDS)
+// With --ball it is the floor for a match's pace: at each refresh a ball of the game's size
+// (29x29) on the match field's colour goes 10 pixels left, across the field and again, as a
+// match goes one step a refresh; the pace tests follow it as they follow the game's ball.
+//
+// Usage: brastelon_floor [--paddle | --ball] [SECONDS]   (runs until killed without SECONDS)
 #include <SDL.h>
 #include <time.h>
 
@@ -51,7 +55,8 @@ std::vector<Uint8> Converted(const std::vector<Uint16>& picture, Uint32 format) 
 
 int main(int argc, char** argv) {
   const bool paddle = argc > 1 && std::strcmp(argv[1], "--paddle") == 0;
-  if (paddle) --argc, ++argv;
+  const bool ball = argc > 1 && std::strcmp(argv[1], "--ball") == 0;
+  if (paddle || ball) --argc, ++argv;
   const double seconds = argc > 1 ? std::atof(argv[1]) : 0;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "floor: %s\n", SDL_GetError());
@@ -80,12 +85,14 @@ int main(int argc, char** argv) {
   std::vector<Uint16> picture(800 * 600);
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x)
-      picture[std::size_t(y * 800 + x)] = paddle ? Uint16(200) : Uint16(((x >> 3) << 11) | ((y >> 4) << 5) | 8);
+      picture[std::size_t(y * 800 + x)] = paddle || ball ? Uint16(200) : Uint16(((x >> 3) << 11) | ((y >> 4) << 5) | 8);
   std::vector<Uint8> frame = Converted(picture, format);
   const std::vector<Uint8> field = frame;
   const std::vector<Uint8> white = Converted(std::vector<Uint16>(800 * 600, 0xFFFF), format);
   constexpr int kPaddleW = 33, kPaddleH = 129, kStep = 10;
   int paddleY = 300 - kPaddleH / 2;
+  constexpr int kBall = 29, kBallY = 300, kBallRight = 730, kBallLeft = 40;
+  int ballX = kBallRight;
   const double start = Now(), period = 1.0 / 60;
   for (long n = 1;; ++n) {
     SDL_Event e;
@@ -103,6 +110,17 @@ int main(int argc, char** argv) {
       };
       for (int y = from; y < from + kPaddleH; ++y) row(field, y);
       for (int y = paddleY; y < paddleY + kPaddleH; ++y) row(white, y);
+    }
+    if (ball) {
+      const auto rows = [&](const std::vector<Uint8>& colour, int x) {
+        for (int y = kBallY; y < kBallY + kBall; ++y) {
+          const std::size_t at = std::size_t((y * 800 + x) * bytes);
+          std::memcpy(&frame[at], &colour[at], std::size_t(kBall * bytes));
+        }
+      };
+      rows(field, ballX);
+      ballX = ballX - kStep < kBallLeft ? kBallRight : ballX - kStep;
+      rows(white, ballX);
     }
     SDL_UpdateTexture(texture, nullptr, frame.data(), 800 * bytes);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

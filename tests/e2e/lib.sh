@@ -324,6 +324,10 @@ until_shown() {
   "$1" "$file" "${@:2}" || fail "$1: not within $seconds s"
 }
 
+# line_written FILE: FILE holds a whole first line, its newline written (a program's line may
+# be seen half written).
+line_written() { [ -s "$1" ] && [ "$(wc -l <"$1")" -ge 1 ]; }
+
 # --- the match ------------------------------------------------------------------
 # With a small plain wallpaper the match field is the plain colour 0x00C8, and
 # the paddles, the ball and the scores stand out from it.

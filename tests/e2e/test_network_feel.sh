@@ -108,7 +108,7 @@ for condition in "10 2 0" "25 5 2" "50 10 5" "100 10 5"; do
     >"$WORK/host.stdout" 2>"$WORK/host.stderr" &
   HOST_PID=$!
   track_pid "$HOST_PID"
-  wait_until 10 grep -q -- --join "$WORK/host.stdout" || fail "the host printed no join command"
+  wait_until 10 line_written "$WORK/host.stdout" || fail "the host printed no join command in 10 s: '$(cat "$WORK/host.stdout")'"
   read -r _ _ _ code <"$WORK/host.stdout"
   DISPLAY=$GUEST_DISPLAY ip netns exec "$NS_GUEST" env SDL_AUDIODRIVER=dummy "$WORK/guest/brastelon" \
     --join "10.231.7.1:$port" "$code" >"$WORK/guest.stdout" 2>"$WORK/guest.stderr" &

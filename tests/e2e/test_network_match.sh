@@ -32,7 +32,7 @@ track_pid "$HOST_XVFB"
 start_side "$HOST_DIR" host --host "$port"
 HOST_PID=$GAME_PID
 wait_for_window
-wait_until 10 grep -q -- --join "$WORK/host.stdout" || fail "the host printed no join command"
+wait_until 10 line_written "$WORK/host.stdout" || fail "the host printed no join command in 10 s: '$(cat "$WORK/host.stdout")'"
 line=$(sed -n 1p "$WORK/host.stdout")
 read -r program option where code <<<"$line"
 [ "$program $option" = "brastelon --join" ] && [ "${where##*:}" = "$port" ] && [[ "$code" =~ ^[0-9]{6}$ ]] ||

@@ -104,6 +104,8 @@ for condition in "10 2 0" "25 5 2" "50 10 5" "100 10 5"; do
   read -r delay jitter loss <<<"$condition"
   link "$delay" "$jitter" "$loss"
   port=$((port + 1))
+  # The last round's line gone first: the host's own file is made by its shell in its own time.
+  rm -f "$WORK/host.stdout"
   DISPLAY=$HOST_DISPLAY ip netns exec "$NS_HOST" env SDL_AUDIODRIVER=dummy "$GAME_DIR/brastelon" --host "$port" \
     >"$WORK/host.stdout" 2>"$WORK/host.stderr" &
   HOST_PID=$!

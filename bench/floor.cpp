@@ -16,7 +16,11 @@
 // picture: the picture is the main menu's plain colour (the raw 5-6-5 value
 // 200, what a look at the screen waits for), presented as soon as it is made.
 //
-// Usage: brastelon_floor [--paddle | --start] [SECONDS]   (runs until killed without SECONDS)
+// With --ball it is the floor for a match's pace: at each refresh a ball of the game's size
+// (29x29) on the match field's colour goes 10 pixels left, across the field and again, as a
+// match goes one step a refresh; the pace tests follow it as they follow the game's ball.
+//
+// Usage: brastelon_floor [--paddle | --start | --ball] [SECONDS]   (runs until killed without SECONDS)
 #include <SDL.h>
 #include <time.h>
 
@@ -56,7 +60,8 @@ std::vector<Uint8> Converted(const std::vector<Uint16>& picture, Uint32 format) 
 int main(int argc, char** argv) {
   const bool paddle = argc > 1 && std::strcmp(argv[1], "--paddle") == 0;
   const bool start = argc > 1 && std::strcmp(argv[1], "--start") == 0;
-  if (paddle || start) --argc, ++argv;
+  const bool ball = argc > 1 && std::strcmp(argv[1], "--ball") == 0;
+  if (paddle || start || ball) --argc, ++argv;
   const double seconds = argc > 1 ? std::atof(argv[1]) : 0;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "floor: %s\n", SDL_GetError());
@@ -85,7 +90,7 @@ int main(int argc, char** argv) {
   std::vector<Uint16> picture(800 * 600);
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x)
-      picture[std::size_t(y * 800 + x)] = paddle || start ? Uint16(200) : Uint16(((x >> 3) << 11) | ((y >> 4) << 5) | 8);
+      picture[std::size_t(y * 800 + x)] = paddle || start || ball ? Uint16(200) : Uint16(((x >> 3) << 11) | ((y >> 4) << 5) | 8);
   std::vector<Uint8> frame = Converted(picture, format);
   const std::vector<Uint8> field = frame;
   const std::vector<Uint8> white = paddle ? Converted(std::vector<Uint16>(800 * 600, 0xFFFF), format) : field;
@@ -108,6 +113,17 @@ int main(int argc, char** argv) {
       };
       for (int y = from; y < from + kPaddleH; ++y) row(field, y);
       for (int y = paddleY; y < paddleY + kPaddleH; ++y) row(white, y);
+    }
+    if (ball) {
+      const auto rows = [&](const std::vector<Uint8>& colour, int x) {
+        for (int y = kBallY; y < kBallY + kBall; ++y) {
+          const std::size_t at = std::size_t((y * 800 + x) * bytes);
+          std::memcpy(&frame[at], &colour[at], std::size_t(kBall * bytes));
+        }
+      };
+      rows(field, ballX);
+      ballX = ballX - kStep < kBallLeft ? kBallRight : ballX - kStep;
+      rows(white, ballX);
     }
     SDL_UpdateTexture(texture, nullptr, frame.data(), 800 * bytes);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

@@ -471,7 +471,10 @@ TEST(InstalledGame, AReadOnlyOrUnknownHomeStartsAndSaysAtTheCloseWhy) {
           options.wallpaper = false;
           options.files = [&](const TempFolder&) {
             FileEnvironment environment = FileEnvironment::OfProcess();
-            environment.XdgConfigHome = environment.XdgCacheHome = std::nullopt;
+            // Each emptied on its own: copying an empty optional<string> makes GCC 12 at -O3 see
+            // its string read uninitialised (-Wmaybe-uninitialized, GCC bug 80635).
+            environment.XdgConfigHome.reset();
+            environment.XdgCacheHome.reset();
             if (c.homeKnown) environment.Home = m.Home;
             GameFiles files = m.Decide(environment);
             MakeGameFolders(files);

@@ -2,6 +2,10 @@
 # program started from a folder of its own, real key and mouse events, and
 # screenshots of the screen.
 set -euo pipefail
+# A command that fails where nothing expected it ends the test (set -e): it says which, as a
+# failure (set -E: inside functions too; only the test's own shell speaks, not a subshell).
+set -E
+trap 'status=$?; [ "$BASHPID" != "$$" ] || echo "FAIL: ${BASH_SOURCE[0]##*/} line $LINENO: \`$BASH_COMMAND\` ended with status $status" >&2' ERR
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 GAME_BINARY=${1:?usage: test.sh PATH_TO_BRASTELON}
@@ -25,7 +29,7 @@ cleanup() {
   [ -n "$GAME_PID" ] && kill -9 "$GAME_PID" 2>/dev/null || true
   local pid
   for pid in "${OTHER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  for pid in ${X_SERVER_PIDS[@]+"${X_SERVER_PIDS[@]}"}; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$WORK" "$FB_DIR"
 }
 track_pid() { OTHER_PIDS+=("$1"); }
@@ -35,28 +39,64 @@ fail() { echo "FAIL: $*" >&2; [ -f "$WORK/stderr" ] && sed 's/^/  stderr: /' "$W
 # skip REASON: the test cannot run here (ctest counts it as skipped).
 skip() { echo "SKIP: $*"; exit 77; }
 
-# start_xvfb W H [DEPTH]: an X server (16 bits unless told) on a free display
-# number. The number is drawn at random from a wide range and taken by the
-# server itself, which refuses one whose lock another server holds; then
-# another number is tried. So two test runs on one machine never share a screen.
+# start_xvfb W H [DEPTH]: an X server (16 bits unless told) on a display of its
+# own, XVFB_PID. The server takes a free display number itself (-displayfd: it
+# writes the number once it takes connections there), so two test runs on one
+# machine never share a screen, and a number another server holds is never
+# mistaken for this one's. Every server started here ends with the test.
 start_xvfb() {
-  local n tries depth=${3:-16}
-  for tries in $(seq 20); do
-    n=$((1000 + RANDOM % 30000))
-    Xvfb ":$n" -screen 0 "${1}x${2}x${depth}" -noreset -nolisten tcp -fbdir "$FB_DIR" >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    SCREEN_W=$1 SCREEN_H=$2 SCREEN_DEPTH=$depth SCREEN_FILE="$FB_DIR/Xvfb_screen0"
-    for _ in $(seq 100); do
-      kill -0 "$XVFB_PID" 2>/dev/null || break  # the number was taken: try another
-      [ -e "/tmp/.X11-unix/X$n" ] && xdpyinfo >/dev/null 2>&1 && kill -0 "$XVFB_PID" 2>/dev/null && return 0
+  local depth=${3:-16}
+  SCREEN_W=$1 SCREEN_H=$2 SCREEN_DEPTH=$depth SCREEN_FILE="$FB_DIR/Xvfb_screen0"
+  start_x_server Xvfb -screen 0 "${1}x${2}x${depth}" -noreset -nolisten tcp -fbdir "$FB_DIR"
+  XVFB_PID=$X_SERVER_PID
+}
+
+# start_x_server PROGRAM ARGS...: PROGRAM (Xvfb, Xephyr) started with -displayfd, and
+# waited for (20 s at most) until its pid runs and its own display answers; sets
+# X_SERVER_PID and exports DISPLAY. A server that ends before it takes a display (it
+# lost a race for its lock to another one starting) is started again, 5 times at most.
+X_SERVER_PIDS=()
+start_x_server() {
+  local tries log number deadline
+  for tries in 1 2 3 4 5; do
+    log=$(mktemp "$WORK/x-server-XXXXXX.log")
+    number="$log.display"
+    : >"$number"
+    "$@" -displayfd 3 3>"$number" >"$log" 2>&1 &
+    X_SERVER_PID=$!
+    X_SERVER_PIDS+=("$X_SERVER_PID")
+    deadline=$((SECONDS + 20))
+    # The number comes in one write, with its newline.
+    until [ "$(wc -l <"$number")" -ge 1 ] && DISPLAY=":$(sed -n 1p "$number")" xdpyinfo >/dev/null 2>&1 &&
+      kill -0 "$X_SERVER_PID" 2>/dev/null; do
+      kill -0 "$X_SERVER_PID" 2>/dev/null || break
+      [ "$SECONDS" -lt "$deadline" ] ||
+        fail "$1 took no display within 20 s (display number written: '$(sed -n 1p "$number")'): $(tail -n 3 "$log")"
       sleep 0.1
     done
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=""
+    if kill -0 "$X_SERVER_PID" 2>/dev/null; then
+      export DISPLAY=":$(sed -n 1p "$number")"
+      return 0
+    fi
+    wait "$X_SERVER_PID" 2>/dev/null || true
+    forget_x_server "$X_SERVER_PID"
   done
-  fail "no X server could be started"
+  fail "$1 ended before it took a display, 5 times: $(tail -n 3 "$log")"
+}
+
+# stop_xvfb [PID]: the X server PID (XVFB_PID unless told) ended and waited for.
+stop_xvfb() {
+  local pid=${1:-$XVFB_PID}
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  forget_x_server "$pid"
+  [ "$pid" != "$XVFB_PID" ] || XVFB_PID=""
+}
+forget_x_server() {
+  local pid kept=()
+  for pid in ${X_SERVER_PIDS[@]+"${X_SERVER_PIDS[@]}"}; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+  X_SERVER_PIDS=(${kept[@]+"${kept[@]}"})
 }
 
 # prepare_folder: the program in a folder of its own, with a wallpaper.
@@ -126,10 +166,11 @@ start_weston() {
   WESTON_PID=$!
   track_pid "$WESTON_PID"
   wait_until 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET" || fail "weston did not start: $(tail -n 3 "$WORK/weston.log")"
-  sleep 1  # its shell and its window on the X screen
-  # Its window takes the X keyboard's focus (no window manager gives it): weston hands keys
-  # to the focused Wayland window only while its own X window has the focus.
-  xdotool search --class '^weston' windowfocus 2>/dev/null || true
+  # Its window on the X screen, which takes the X keyboard's focus (no window manager gives it):
+  # weston hands keys to the focused Wayland window only while its own X window has the focus.
+  wait_until 10 eval 'xdotool search --onlyvisible --class "^weston" >/dev/null 2>&1' ||
+    fail "weston showed no window on the X screen: $(tail -n 3 "$WORK/weston.log")"
+  xdotool search --onlyvisible --class '^weston' windowfocus 2>/dev/null || true
 }
 
 # start_game_on_weston [ENV=VALUE...]: the game on SDL's Wayland driver in weston's screen.
@@ -256,7 +297,7 @@ sys.stdout.buffer.write(b"P6 %d %d 255\n" % (w, h) + bytes([r, g, b]) * (w * h))
 }
 
 # ini_value FILE KEY: the value text of KEY in FILE (empty when missing).
-ini_value() { tr -d '\r' <"$1" | sed -n "s/^$2=//p" | head -n 1; }
+ini_value() { tr -d '\r' <"$1" | sed -n "s/^$2=//p" | sed -n 1p; }
 
 # mix_size FILE: bytes of the sound mix written so far; mix_peaks FILE OFFSET:
 # the peak of the left and of the right channel after OFFSET.
@@ -274,6 +315,26 @@ wait_until() {
     sleep 0.1
   done
 }
+
+# until_shown SECONDS FILE CHECK [ARGS...]: screenshots into FILE until CHECK FILE ARGS passes
+# (its tries are quiet, and may call fail), SECONDS at most; then CHECK once more on the last
+# one, so that a screen that never came fails as CHECK says (or "CHECK: not within SECONDS s").
+until_shown() {
+  local seconds=$1 file=$2 deadline
+  shift 2
+  deadline=$((SECONDS + seconds))
+  while :; do
+    screenshot "$file"
+    ("$1" "$file" "${@:2}") >/dev/null 2>&1 && return 0
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.1
+  done
+  "$1" "$file" "${@:2}" || fail "$1: not within $seconds s"
+}
+
+# line_written FILE: FILE holds a whole first line, its newline written (a program's line may
+# be seen half written).
+line_written() { [ -s "$1" ] && [ "$(wc -l <"$1")" -ge 1 ]; }
 
 # --- the match ------------------------------------------------------------------
 # With a small plain wallpaper the match field is the plain colour 0x00C8, and
@@ -302,8 +363,8 @@ paddle_rows() {
 # no_messages: the program wrote nothing to standard error, leaving aside SDL's
 # own notice that the disk audio driver is in use.
 no_messages() {
-  ! grep -v -e '^CRITICAL: You are using the SDL disk i/o audio driver!$' \
-    -e '^CRITICAL:  Writing to file \[.*\]\.$' "$WORK/stderr" | grep -q .
+  ! grep -q -v -e '^CRITICAL: You are using the SDL disk i/o audio driver!$' \
+    -e '^CRITICAL:  Writing to file \[.*\]\.$' "$WORK/stderr"
 }
 
 # ball_flight TRIES: two screenshots with the whole ball in the field, taken
@@ -328,7 +389,7 @@ ball_flight() {
 start_window_manager() {
   openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
   track_pid $!
-  wait_until 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+  wait_until 10 eval '[[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]' ||
     fail "openbox did not take the screen"
 }
 
@@ -348,7 +409,7 @@ start_other_program() {
 # gl_drawing: the running game draws through OpenGL on the processor: llvmpipe's threads,
 # which come with a context. (SDL's Wayland driver loads EGL, and so the driver, for every
 # window, whether anything draws through it or not.)
-gl_drawing() { cat /proc/"$GAME_PID"/task/*/comm 2>/dev/null | grep -q -E '^(llvmpipe|softpipe)'; }
+gl_drawing() { grep -q -E '^(llvmpipe|softpipe)' /proc/"$GAME_PID"/task/*/comm 2>/dev/null; }
 
 # gl_loaded: the running game has an OpenGL driver loaded.
 gl_loaded() { grep -q -E 'libGLX|libGL\.so|swrast|LLVM' "/proc/$GAME_PID/maps"; }
@@ -364,6 +425,18 @@ picture_at_rest() {
   [ "$(probe diff "$WORK/rest1.xwd" "$WORK/rest2.xwd")" = 0 ]
 }
 
+# match_shown FILE: the screen shows a match: its scores, in white, at the top of the picture
+# (the menus have no white there).
+match_shown() {
+  local white=0xFFFF
+  [ "$SCREEN_DEPTH" = 24 ] && white=0xFFFEFF
+  [ "$(probe count "$1" "$white" $(screen_box 0 0 "$PICTURE_W" 45))" -gt 20 ]
+}
+
+# match_at_rest: a match on the screen, its picture at rest (a two-player match before its
+# serve); the last look in $WORK/rest2.xwd.
+match_at_rest() { picture_at_rest && match_shown "$WORK/rest2.xwd"; }
+
 # end_round: the game, the other programs and the X server of one round
 # ended, so that a test can start the next round on a new screen.
 end_round() {
@@ -372,10 +445,7 @@ end_round() {
   GAME_PID=""
   for pid in "${OTHER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   OTHER_PIDS=()
-  if [ -n "$XVFB_PID" ]; then
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-  fi
+  while ((${#X_SERVER_PIDS[@]})); do stop_xvfb "${X_SERVER_PIDS[-1]}"; done
   XVFB_PID=""
 }
 
@@ -384,26 +454,11 @@ end_round() {
 # (resize_screen) while the game runs: Xephyr, nested in an Xvfb of the largest
 # size it then offers (1920x1200), 24 bits. DISPLAY is the nested server's.
 start_resizable_screen() {
-  local n tries host
+  local host
   start_xvfb 1920 1200 24
   host=$DISPLAY
-  for tries in $(seq 20); do
-    n=$((1000 + RANDOM % 30000))
-    DISPLAY=$host Xephyr ":$n" -screen "${1}x${2}x24" -resizeable -noreset -nolisten tcp >"$WORK/xephyr.log" 2>&1 &
-    local pid=$!
-    track_pid "$pid"
-    for _ in $(seq 100); do
-      kill -0 "$pid" 2>/dev/null || break  # the number was taken: try another
-      if [ -e "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        SCREEN_W=$1 SCREEN_H=$2 SCREEN_DEPTH=24
-        return 0
-      fi
-      sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
-  done
-  fail "no resizable X server could be started"
+  DISPLAY=$host start_x_server Xephyr -screen "${1}x${2}x24" -resizeable -noreset -nolisten tcp
+  SCREEN_W=$1 SCREEN_H=$2 SCREEN_DEPTH=24
 }
 
 # resize_screen W H: the screen takes another of the sizes it lists (xrandr).

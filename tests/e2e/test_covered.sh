@@ -22,7 +22,7 @@ round() {  # W H DEPTH WINDOW_MANAGER [ENV=VALUE...]
   start_game "$@"
   wait_for_window
   click_picture 5 210  # two players: the ball waits for its serve
-  wait_until 10 picture_at_rest || fail "the match's picture did not come to rest (${w}x$h, $wm)"
+  wait_until 10 match_at_rest || fail "no match's picture at rest (${w}x$h, $wm)"
   for what in front away; do
     if [ "$what" = away ]; then
       start_other_program
@@ -33,11 +33,10 @@ round() {  # W H DEPTH WINDOW_MANAGER [ENV=VALUE...]
     # Across the picture's middle and the bars beside it, then down over the scores.
     cover 40 100 300 200 "${COVER[$depth]}" 12 $((w / 16)) 4
     cover $((w / 3)) 0 200 150 "${COVER[$depth]}" 8 4 $((h / 12))
-    sleep 0.3
-    screenshot "$WORK/after.xwd"
     local left
-    left=$(probe diff "$WORK/before.xwd" "$WORK/after.xwd")
-    [ "$left" = 0 ] || fail "the other window left pixels behind ($left) with the game $what (${w}x$h, $wm)"
+    # The picture put back: in the game's next frames, or as soon as the window system asks.
+    wait_until 5 eval 'screenshot "$WORK/after.xwd"; left=$(probe diff "$WORK/before.xwd" "$WORK/after.xwd"); [ "$left" = 0 ]' ||
+      fail "the other window left pixels behind ($left, 5 s after it went) with the game $what (${w}x$h, $wm)"
   done
   end_game "${w}x$h, $wm"
   end_round

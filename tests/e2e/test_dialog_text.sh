@@ -15,7 +15,7 @@ dialog_width() {
   GAME_PID=$!
   local dialog="" width
   for _ in $(seq 100); do
-    dialog=$(xwininfo -root -tree | awk '$2 == "\"brastelon\":" && $3 == "()" { print $1; exit }')
+    dialog=$(xwininfo -root -tree | awk '!found && $2 == "\"brastelon\":" && $3 == "()" { print $1; found = 1 }')
     [ -n "$dialog" ] && break
     sleep 0.1
   done

@@ -52,16 +52,14 @@ chmod 444 "$GAME_DIR/Config.ini"
 start_game "${as_nobody[@]}"
 wait_for_window
 kill -TERM "$GAME_PID"
-for _ in $(seq 50); do dialog_shown && break; sleep 0.1; done
-dialog_shown || fail "no dialog for the failed save"
+wait_until 20 dialog_shown || fail "no dialog for the failed save"
 # The player dismisses the dialog: the window named Brastelon of no class (the game's has one).
-for _ in $(seq 50); do
-  dialog=$(xwininfo -root -tree | awk '$2 == "\"Brastelon\":" && $3 == "()" { print $1; exit }')
-  [ -n "$dialog" ] && break
-  sleep 0.1
-done
-[ -n "$dialog" ] || fail "no dialog window"
-sleep 0.3
+# dialog_window: the window, once it is on the screen.
+dialog_window() {
+  dialog=$(xwininfo -root -tree | awk '!found && $2 == "\"Brastelon\":" && $3 == "()" { print $1; found = 1 }')
+  [ -n "$dialog" ] && [[ $(xwininfo -id "$((dialog))" 2>/dev/null) == *IsViewable* ]]
+}
+wait_until 20 dialog_window || fail "no dialog window on the screen"
 xdotool key --window "$((dialog))" Return
 wait_exit 10
 [ "$EXIT_STATUS" = 1 ] || fail "a close whose save failed ended with status $EXIT_STATUS"
@@ -74,8 +72,7 @@ echo "ok: a close whose save failed ends with status 1"
 fresh_folder
 rm "$GAME_DIR/wallpaper.jpg"
 start_game
-for _ in $(seq 100); do dialog_shown && break; sleep 0.1; done
-dialog_shown || fail "no dialog for the failed start"
+wait_until 20 dialog_shown || fail "no dialog for the failed start"
 kill -TERM "$GAME_PID"
 wait_exit 5
 [ "$EXIT_STATUS" = 1 ] || fail "the failed start ended with status $EXIT_STATUS"
@@ -90,8 +87,7 @@ start_game "${as_nobody[@]}"
 wait_for_window
 click_picture 5 230   # row 3: the options
 hold Escape 0.2   # saving fails: the dialog
-for _ in $(seq 50); do dialog_shown && break; sleep 0.1; done
-dialog_shown || fail "no dialog for the failed save on Escape"
+wait_until 20 dialog_shown || fail "no dialog for the failed save on Escape"
 kill -TERM "$GAME_PID"
 wait_exit 5
 [ "$EXIT_STATUS" = 1 ] || fail "a close during the dialog ended with status $EXIT_STATUS"
@@ -102,9 +98,7 @@ echo "ok: a close request during a dialog in the game ends the program"
 fresh_folder
 start_game
 wait_for_window
-kill "$XVFB_PID"
-wait "$XVFB_PID" 2>/dev/null || true
-XVFB_PID=""
+stop_xvfb
 wait_exit 10
 [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS when the display went away"
 [ "$(ini_value "$GAME_DIR/Config.ini" v_right)" = 450 ] || fail "the settings were not saved when the display went away"
@@ -120,7 +114,7 @@ hidden=(unshare --mount --propagation private)
 "${hidden[@]}" true 2>/dev/null || hidden=(unshare --user --map-root-user --mount --propagation private)
 "${hidden[@]}" true 2>/dev/null || skip "no mount namespace of its own here"
 # AddressSanitizer itself needs /proc (to know where the stack lies).
-if ldd "$GAME_BINARY" | grep -q libasan; then
+if grep -q libasan <<<"$(ldd "$GAME_BINARY")"; then
   echo "skipped: a program without /proc, under AddressSanitizer"
   echo PASS
   exit 0

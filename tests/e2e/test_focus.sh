@@ -19,8 +19,8 @@ click_at 5 190   # one player: the computer serves at once
 wait_until 10 eval 'screenshot "$WORK/s.xwd"; read -r x y <<<"$(ball_at "$WORK/s.xwd")"; [ "$x" != none ] && [ "$x" -gt 150 ] && [ "$x" -lt 450 ]' ||
   fail "no ball seen in the middle of the field"
 xdotool windowfocus "$OTHER_WINDOW"
-sleep 0.3
-screenshot "$WORK/away.xwd"
+wait_until 10 picture_at_rest || fail "the match did not stop in 10 s once another window had the focus"
+cp "$WORK/rest2.xwd" "$WORK/away.xwd"
 read -r ax ay <<<"$(ball_at "$WORK/away.xwd")"
 [ "$ax" != none ] || fail "no whole ball on the screen when the focus went away"
 sleep 1.5   # 90 steps of the ball, had the match gone on

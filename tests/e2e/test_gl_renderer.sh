@@ -20,8 +20,8 @@ start_game
 wait_for_window
 gl_loaded && fail "an OpenGL driver was loaded on an X server without DRI"
 click_picture 5 210
-sleep 0.5
-screenshot "$WORK/framebuffer.xwd"
+wait_until 10 match_at_rest || fail "no still match through the framebuffer"
+cp "$WORK/rest2.xwd" "$WORK/framebuffer.xwd"
 end_game "through the framebuffer"
 
 # (Under the sanitizers no leak check: Mesa unloads its driver before the check, leaks and all.)
@@ -29,8 +29,8 @@ start_game SDL_RENDER_DRIVER=opengl ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:
 wait_for_window
 gl_loaded || fail "SDL_RENDER_DRIVER=opengl did not give the OpenGL renderer"
 click_picture 5 210
-sleep 0.5
-screenshot "$WORK/gl.xwd"
+wait_until 10 match_at_rest || fail "no still match through the OpenGL renderer"
+cp "$WORK/rest2.xwd" "$WORK/gl.xwd"
 [ "$(probe diff "$WORK/framebuffer.xwd" "$WORK/gl.xwd")" = 0 ] ||
   fail "the OpenGL renderer's still match differs: $(probe diff "$WORK/framebuffer.xwd" "$WORK/gl.xwd")"
 

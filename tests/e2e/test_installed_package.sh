@@ -102,7 +102,7 @@ PLAYER_RUN=(setpriv --reuid=$PLAYER --regid=$PLAYER --clear-groups
 as_player() { "${PLAYER_RUN[@]}" DISPLAY="${DISPLAY:-}" "$@"; }
 
 PROGRAM=$(as_player sh -c 'command -v brastelon') || fail "brastelon is not on the player's PATH ($PLAYER_PATH)"
-dpkg -L brastelon | grep -qx "$PROGRAM" || fail "the player's brastelon is $PROGRAM, not the package's"
+grep -qx "$PROGRAM" <<<"$(dpkg -L brastelon)" || fail "the player's brastelon is $PROGRAM, not the package's"
 PROGRAM_DIR=$(dirname "$PROGRAM")
 echo "ok: the player starts $PROGRAM"
 
@@ -163,8 +163,8 @@ near565() {
 POINTS=(120 300 250 120 320 400 450 200 560 450)
 match_shows() {
   click_at 5 210   # two players
-  sleep 0.5
-  screenshot "$WORK/match.xwd"
+  wait_until 10 match_at_rest || fail "no match's picture at rest"
+  cp "$WORK/rest2.xwd" "$WORK/match.xwd"
   local shown wanted i
   read -r -a shown <<<"$(pixels "$WORK/match.xwd" at "${POINTS[@]}")"
   read -r -a wanted <<<"$(wallpaper_at "$1" "${POINTS[@]}")"
@@ -218,7 +218,7 @@ click_at 5 230   # options
 options_shot "$WORK/o.xwd" || fail "no options screen at the second start"
 [ "$(options_state "$WORK/o.xwd")" = "640 500 on" ] || fail "the second start shows '$(options_state "$WORK/o.xwd")'"
 hold Escape 0.2
-sleep 0.3
+wait_until 10 eval 'screenshot "$WORK/menu.xwd"; ! options_state "$WORK/menu.xwd" >/dev/null' || fail "Escape left the options screen shown"
 match_shows "$CONFIG/wallpaper.jpg"
 end_game "the second start"
 [ "$(stat -c %s "$CACHE/wallpaper.bmp")" = $((54 + 640 * 3 * 480)) ] || fail "wallpaper.bmp is not the player's 640x480 picture"

@@ -17,18 +17,20 @@ make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
 start_game   # started under the French layout
 wait_for_window
 click_at 5 210   # two players: the ball waits on the right paddle, nothing moves by itself
-sleep 0.3
 
 # Columns of each paddle that neither a score, the ball nor the wallpaper reaches.
 left_cols=(28 33) right_cols=(620 640)
+paddles_shown() { [ "$(paddle_rows "$1" "${left_cols[@]}")" != none ] && [ "$(paddle_rows "$1" "${right_cols[@]}")" != none ]; }
+until_shown 10 "$WORK/match.xwd" paddles_shown
 
 # moved KEY: "LEFT RIGHT", the rows each paddle moved while KEY was held.
 moved() {
   local l0 r0 l1 r1
   screenshot "$WORK/before.xwd"
   hold "$1" 0.3
-  sleep 0.2
-  screenshot "$WORK/after.xwd"
+  # What the key did, once the game has drawn it: the picture at rest.
+  wait_until 5 picture_at_rest || fail "$1: the picture did not come to rest after the key"
+  cp "$WORK/rest2.xwd" "$WORK/after.xwd"
   read -r l0 _ <<<"$(paddle_rows "$WORK/before.xwd" "${left_cols[@]}")"
   read -r r0 _ <<<"$(paddle_rows "$WORK/before.xwd" "${right_cols[@]}")"
   read -r l1 _ <<<"$(paddle_rows "$WORK/after.xwd" "${left_cols[@]}")"

@@ -29,26 +29,23 @@ wait_for_window
 
 # The pointer over row 1, at the left edge, where the caption has no lettering.
 xdotool mousemove 5 190
-sleep 0.5
-screenshot "$WORK/menu.xwd"
+until_shown 10 "$WORK/menu.xwd" band_check
 keep "$WORK/menu.xwd"
-band_check "$WORK/menu.xwd"
 
 # Row 1: one player against the computer. The match has no band and no
 # plain menu colour: its background covers the field, the paddles stand on it.
+match_check() {
+  [ "$(pixels "$1" count 0x0475)" = 0 ] || fail "the band is still shown after starting the match"
+  [ "$(pixels "$1" count 0x00C8)" -lt 1000 ] || fail "the menu's plain colour is still shown in the match"
+}
 click_at 5 190
-sleep 0.5
-screenshot "$WORK/match.xwd"
+until_shown 10 "$WORK/match.xwd" match_check
 keep "$WORK/match.xwd"
-[ "$(pixels "$WORK/match.xwd" count 0x0475)" = 0 ] || fail "the band is still shown after starting the match"
-[ "$(pixels "$WORK/match.xwd" count 0x00C8)" -lt 1000 ] || fail "the menu's plain colour is still shown in the match"
 
 # Escape: back to the main menu, the pointer still over row 1.
 hold Escape 0.2
-sleep 0.5
-screenshot "$WORK/back.xwd"
+until_shown 10 "$WORK/back.xwd" band_check
 keep "$WORK/back.xwd"
-band_check "$WORK/back.xwd"
 
 # The exit row.
 click_at 5 250

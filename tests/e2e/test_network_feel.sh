@@ -30,21 +30,27 @@ for side in "$NS_HOST ta 10.231.7.1" "$NS_GUEST tb 10.231.7.2"; do
   ip -n "$ns" link set "$tap" up
 done
 
-# link DELAY_MS JITTER_MS LOSS_PERCENT: the wire filter between the two taps, made afresh.
+# link DELAY_MS JITTER_MS LOSS_PERCENT: the wire filter between the two taps, made afresh, and RTT
+# the median round trip through it, once it carries datagrams.
 link() {
   for pid in $(ip netns pids "$NS_HOST") $(ip netns pids "$NS_GUEST"); do kill "$pid" 2>/dev/null || true; done
-  sleep 0.3
+  wait_until 10 eval '[ -z "$(ip netns pids "$NS_HOST")$(ip netns pids "$NS_GUEST")" ]' ||
+    fail "the last link's programs did not end in 10 s: $(ip netns pids "$NS_HOST") $(ip netns pids "$NS_GUEST")"
   rm -rf "$WORK/vde"
   ip netns exec "$NS_HOST" vde_switch --daemon --hub --tap ta --sock "$WORK/vde" </dev/null >"$WORK/vde.log" 2>&1
-  for _ in $(seq 50); do [ -e "$WORK/vde/ctl" ] && break; sleep 0.1; done
+  wait_until 10 test -e "$WORK/vde/ctl" || fail "the hub (vde_switch) made no control socket in 10 s: $(cat "$WORK/vde.log")"
   ip netns exec "$NS_GUEST" setsid -f sh -c "sleep infinity | exec wirefilter -v $WORK/vde:tap://tb -d $1+$2 -l $3" \
     </dev/null >"$WORK/wirefilter.log" 2>&1
-  ip netns exec "$NS_HOST" python3 "$E2E_DIR/rtt.py" echo 10.231.7.1 7 2 &
+  ip netns exec "$NS_HOST" python3 "$E2E_DIR/rtt.py" echo 10.231.7.1 7 60 >"$WORK/echo.out" &
   local echo=$!
-  sleep 0.3
-  rtt=$(ip netns exec "$NS_GUEST" python3 "$E2E_DIR/rtt.py" ask 10.231.7.1 7 10)
-  wait "$echo"
-  [ "$rtt" != none ] || fail "the link between the namespaces does not carry packets"
+  track_pid "$echo"
+  wait_until 10 grep -q ready "$WORK/echo.out" || fail "the echo at 10.231.7.1:7 did not start in 10 s"
+  # The wire filter joins the hub in its own time: the first datagrams may be lost.
+  rtt=$(ip netns exec "$NS_GUEST" python3 "$E2E_DIR/rtt.py" ask 10.231.7.1 7 10 20)
+  kill "$echo" 2>/dev/null || true
+  wait "$echo" 2>/dev/null || true
+  [ "$rtt" != none ] || fail "the link between the namespaces carried no datagram to the echo and back in 20 s" \
+    "(hub: $(cat "$WORK/vde.log"); wire filter: $(cat "$WORK/wirefilter.log"))"
 }
 
 prepare_folder
@@ -61,14 +67,15 @@ GUEST_DISPLAY=$DISPLAY GUEST_SCREEN=$SCREEN_FILE FB_DIR=$HOST_FB
 # median: of the numbers on standard input.
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "none"; else print v[int((NR + 1) / 2)] }'; }
 # feel SCREEN DISPLAY TRIES: the median milliseconds from the arrows' key on DISPLAY to the right
-# paddle moving on SCREEN, up and down in turn.
+# paddle moving on SCREEN, up and down in turn; "none" when no try saw it move within 2 s.
 feel() {
   local i key
   for i in $(seq "$3"); do
     if ((i % 2)); then key=Up; else key=Down; fi
     python3 "$E2E_DIR/feel.py" "$1" 630 "$2" "$key" 2000
     sleep 0.2
-  done | grep -v none | median
+  done >"$WORK/feel"
+  { grep -v none "$WORK/feel" || true; } | median  # (grep finds no line: every try none)
 }
 
 # The local two-player match, for the comparison.
@@ -81,16 +88,29 @@ kill -TERM "$GAME_PID"
 wait_exit 10
 echo "local two-player match: own paddle ${local_own} ms after the key"
 
+# paddles_agree: the host's and the guest's screens show both paddles in the same rows (cols, h, g
+# say where they differ).
+paddles_agree() {
+  DISPLAY=$HOST_DISPLAY screenshot "$WORK/host.xwd"
+  DISPLAY=$GUEST_DISPLAY screenshot "$WORK/guest.xwd"
+  for cols in "28 33" "620 640"; do
+    h=$(paddle_rows "$WORK/host.xwd" $cols) g=$(paddle_rows "$WORK/guest.xwd" $cols)
+    [ "$h" = "$g" ] && [ "$h" != none ] || return 1
+  done
+}
+
 port=$(python3 -c 'import random; print(random.randint(20000, 40000))')
 for condition in "10 2 0" "25 5 2" "50 10 5" "100 10 5"; do
   read -r delay jitter loss <<<"$condition"
   link "$delay" "$jitter" "$loss"
   port=$((port + 1))
+  # The last round's line gone first: the host's own file is made by its shell in its own time.
+  rm -f "$WORK/host.stdout"
   DISPLAY=$HOST_DISPLAY ip netns exec "$NS_HOST" env SDL_AUDIODRIVER=dummy "$GAME_DIR/brastelon" --host "$port" \
     >"$WORK/host.stdout" 2>"$WORK/host.stderr" &
   HOST_PID=$!
   track_pid "$HOST_PID"
-  wait_until 10 grep -q -- --join "$WORK/host.stdout" || fail "the host printed no join command"
+  wait_until 10 line_written "$WORK/host.stdout" || fail "the host printed no join command in 10 s: '$(cat "$WORK/host.stdout")'"
   read -r _ _ _ code <"$WORK/host.stdout"
   DISPLAY=$GUEST_DISPLAY ip netns exec "$NS_GUEST" env SDL_AUDIODRIVER=dummy "$WORK/guest/brastelon" \
     --join "10.231.7.1:$port" "$code" >"$WORK/guest.stdout" 2>"$WORK/guest.stderr" &
@@ -102,15 +122,12 @@ for condition in "10 2 0" "25 5 2" "50 10 5" "100 10 5"; do
   DISPLAY=$HOST_DISPLAY xdotool search --onlyvisible --name '^Brastelon$' windowfocus 2>/dev/null || true
   sleep 1
   own=$(feel "$GUEST_SCREEN" "$GUEST_DISPLAY" 9)
+  [ "$own" != none ] || fail "delay $delay ms: the guest's paddle did not move on its own screen within 2 s of its key, 9 times"
   other=$(feel "$HOST_SCREEN" "$GUEST_DISPLAY" 9)
+  [ "$other" != none ] || fail "delay $delay ms: the guest's paddle did not move on the host's screen within 2 s of its key, 9 times"
   DISPLAY=$HOST_DISPLAY hold s 0.3
-  sleep $(awk -v r="$rtt" 'BEGIN { print r / 1000 + 0.5 }')
-  DISPLAY=$HOST_DISPLAY screenshot "$WORK/host.xwd"
-  DISPLAY=$GUEST_DISPLAY screenshot "$WORK/guest.xwd"
-  for cols in "28 33" "620 640"; do
-    h=$(paddle_rows "$WORK/host.xwd" $cols) g=$(paddle_rows "$WORK/guest.xwd" $cols)
-    [ "$h" = "$g" ] && [ "$h" != none ] || fail "delay $delay ms: the paddle in columns $cols differs: host $h, guest $g"
-  done
+  # Both screens come to show the same paddles, once the last key has crossed the link.
+  wait_until 10 paddles_agree || fail "delay $delay ms: 10 s after the last key the paddle in columns $cols differs: host $h, guest $g"
   goal=$(awk -v r="$rtt" 'BEGIN { printf "%.1f", r / 2 + 2000 / 60 }')
   echo "round trip ${rtt} ms (delay ${delay}+${jitter} ms each way, ${loss} % loss): own paddle ${own} ms" \
     "after the key (local ${local_own} ms); the other screen ${other} ms (half the round trip + 2 frames: ${goal} ms)"

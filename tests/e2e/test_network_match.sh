@@ -32,7 +32,8 @@ track_pid "$HOST_XVFB"
 start_side "$HOST_DIR" host --host "$port"
 HOST_PID=$GAME_PID
 wait_for_window
-line=$(head -n 1 "$WORK/host.stdout")
+wait_until 10 line_written "$WORK/host.stdout" || fail "the host printed no join command in 10 s: '$(cat "$WORK/host.stdout")'"
+line=$(sed -n 1p "$WORK/host.stdout")
 read -r program option where code <<<"$line"
 [ "$program $option" = "$HOST_DIR/brastelon --join" ] && [ "${where##*:}" = "$port" ] && [[ "$code" =~ ^[2-9A-HJ-NP-Z]{3}-[2-9A-HJ-NP-Z]{3}-[2-9A-HJ-NP-Z]{3}$ ]] ||
   fail "the host printed '$line', not the command that joins it"
@@ -45,22 +46,27 @@ GUEST_DISPLAY=$DISPLAY FB_DIR=$HOST_FB
 start_side "$GUEST_DIR" guest --join "127.0.0.1:$port" "$code"
 GUEST_PID=$GAME_PID
 wait_for_window
-sleep 0.5
 
 left_cols=(28 33) right_cols=(620 640)
 rows() { paddle_rows "$1" "${left_cols[@]}"; paddle_rows "$1" "${right_cols[@]}"; }
-on_host screenshot "$WORK/start.xwd"
-{ read -r l0 _; read -r r0 _; } < <(rows "$WORK/start.xwd")
-[ "$l0" != none ] && [ "$r0" != none ] || fail "the host shows no match after the guest joined"
+host_match() {
+  on_host screenshot "$WORK/start.xwd"
+  { read -r l0 _; read -r r0 _; } < <(rows "$WORK/start.xwd")
+  [ "$l0" != none ] && [ "$r0" != none ]
+}
+wait_until 10 host_match || fail "the host shows no match 10 s after the guest joined"
 
 on_host hold s 0.4
 on_guest hold w 0.4
-sleep 0.6
-on_host screenshot "$WORK/host.xwd"
-on_guest screenshot "$WORK/guest.xwd"
-host_rows=$(rows "$WORK/host.xwd") guest_rows=$(rows "$WORK/guest.xwd")
-[ "$host_rows" = "$guest_rows" ] || fail "the paddles differ: host $host_rows, guest $guest_rows"
-{ read -r l1 _; read -r r1 _; } <<<"$host_rows"
+# Both keys seen on both screens: the same paddles there, each moved.
+both_moved() {
+  on_host screenshot "$WORK/host.xwd"
+  on_guest screenshot "$WORK/guest.xwd"
+  host_rows=$(rows "$WORK/host.xwd") guest_rows=$(rows "$WORK/guest.xwd")
+  { read -r l1 _; read -r r1 _; } <<<"$host_rows"
+  [ "$host_rows" = "$guest_rows" ] && [ "$l1" != none ] && [ "$r1" != none ] && [ "$l1" != "$l0" ] && [ "$r1" != "$r0" ]
+}
+wait_until 10 both_moved || fail "10 s after the keys: host $host_rows, guest $guest_rows (at the start $l0 and $r0)"
 [ $((l1 - l0)) -ge 10 ] || fail "the host's S moved the left paddle by $((l1 - l0)) rows, not down"
 [ $((r1 - r0)) -le -10 ] || fail "the guest's W moved the right paddle by $((r1 - r0)) rows, not up"
 
@@ -87,10 +93,10 @@ on_guest hold Escape 0.2
 wait_until 30 grep -q '^Brastelon: The other player left the match\.$' "$WORK/host.stderr" ||
   fail "the host did not say that the other player left"
 GAME_PID=$HOST_PID
-sleep 5
-on_host screenshot "$WORK/menu.xwd"
-DISPLAY=$HOST_DISPLAY first_frame_shown || fail "the host is not back on the main menu"
-DISPLAY=$GUEST_DISPLAY first_frame_shown || fail "the guest is not back on the main menu"
+# on_menu DISPLAY: that screen shows the main menu (its plain colour, no scores).
+on_menu() { DISPLAY=$1 first_frame_shown && ! match_shown "$WORK/first.xwd"; }
+wait_until 20 on_menu "$HOST_DISPLAY" || fail "the host is not back on the main menu 20 s after it was told"
+wait_until 20 on_menu "$GUEST_DISPLAY" || fail "the guest is not back on the main menu"
 
 for pid in "$HOST_PID" "$GUEST_PID"; do
   GAME_PID=$pid

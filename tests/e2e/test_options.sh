@@ -43,9 +43,10 @@ for step in "${steps[@]}"; do
   shown=$(echo $shown) sound=$(echo $sound)
   offset=$(mix_size "$mix")
   click_picture "$x" "$y"
-  options_shot "$WORK/o.xwd" || fail "click at $x,$y: no options screen"
-  state=$(options_state "$WORK/o.xwd")
-  [ "$state" = "$shown" ] || fail "click at $x,$y: the options screen shows '$state', not '$shown'"
+  # The screen that the click gives, once the game has drawn it.
+  state=""
+  wait_until 10 eval 'options_shot "$WORK/o.xwd" && state=$(options_state "$WORK/o.xwd") && [ "$state" = "$shown" ]' ||
+    fail "click at $x,$y: the options screen shows '${state:-no options screen}', not '$shown' (10 s after the click)"
   wait_until 10 test "$(mix_size "$mix")" -ge $((offset + KNOCK_BYTES)) || fail "the sound mix stopped growing"
   read -r left right <<<"$(mix_peaks "$mix" "$offset")"
   loud=$((left > right ? left : right)) soft=$((left < right ? left : right))
@@ -63,9 +64,8 @@ done
 
 # Back: the main menu, nothing saved.
 click_picture 5 290
-sleep 0.3
-screenshot "$WORK/menu.xwd"
-! options_state "$WORK/menu.xwd" >/dev/null || fail "the back row left the options screen shown"
+wait_until 10 eval 'screenshot "$WORK/menu.xwd"; ! options_state "$WORK/menu.xwd" >/dev/null' ||
+  fail "the back row left the options screen shown"
 [ ! -e "$GAME_DIR/Config.ini" ] || fail "the back row wrote Config.ini"
 
 # Escape from the options screen: the main menu, and the settings written.
@@ -73,12 +73,12 @@ click_picture 5 230
 options_shot "$WORK/o.xwd" || fail "no options screen after the options row"
 hold Escape 0.2
 wait_until 5 test -e "$GAME_DIR/Config.ini" || fail "Escape from the options screen did not write Config.ini"
-sleep 0.3
-screenshot "$WORK/menu.xwd"
-! options_state "$WORK/menu.xwd" >/dev/null || fail "Escape left the options screen shown"
+wait_until 10 eval 'screenshot "$WORK/menu.xwd"; ! options_state "$WORK/menu.xwd" >/dev/null' ||
+  fail "Escape left the options screen shown"
 expected=$'[options]\r\nresolution=1\r\nvolume=-3750\r\nv_right=400\r\n3d_sound=0\r\n'
-printf '%s' "$expected" | cmp -s - "$GAME_DIR/Config.ini" ||
-  fail "Config.ini after Escape: $(od -c "$GAME_DIR/Config.ini" | head -n 5)"
+# (The file may be seen while it is being written: its whole text, 5 s at most.)
+wait_until 5 eval 'cmp -s <(printf "%s" "$expected") "$GAME_DIR/Config.ini"' ||
+  fail "Config.ini after Escape: $(od -c "$GAME_DIR/Config.ini" | sed -n 1,5p)"
 
 end_game
 echo PASS

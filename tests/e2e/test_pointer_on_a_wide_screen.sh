@@ -27,9 +27,8 @@ for at in "80 $row1" "1200 $row1" "1200 $row4" "0 $row4" "1279 $row1"; do
   menu_shown "$WORK/menu.xwd" || fail "a click in the bar at $at left the main menu"
 done
 click_picture 5 190   # on the picture, the same row starts the match
-sleep 0.3
-screenshot "$WORK/match.xwd"
-! menu_shown "$WORK/match.xwd" || fail "a click on the picture's first row did not start the match"
+wait_until 10 eval 'screenshot "$WORK/match.xwd"; ! menu_shown "$WORK/match.xwd"' ||
+  fail "a click on the picture's first row did not start the match"
 hold Escape 0.2
 
 # --- the pointer across changes of resolution -----------------------------------

@@ -10,13 +10,14 @@ make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa ALSA_CARD=brastelon_no_such_card "$GAME_DIR/brastelon" \
   >"$WORK/stdout" 2>"$WORK/stderr" &
 GAME_PID=$!
-sleep 2
+wait_until 20 grep -q 'DirectSound' "$WORK/stderr" || fail "no line of the game's about the sound in 20 s"
+sleep 0.5  # the game runs on without sound (and says nothing more)
 kill -TERM "$GAME_PID"
 wait_exit 10
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS"
 grep -q '^Brastelon: DirectSound cannot be initialized: .*; the game runs without sound$' "$WORK/stderr" ||
   fail "no line of the game's about the sound"
-! grep -v '^Brastelon: ' "$WORK/stderr" | grep -q . || fail "lines on standard error that are not the game's"
+! grep -q -v '^Brastelon: ' "$WORK/stderr" || fail "lines on standard error that are not the game's"
 echo "ok: ALSA without a card: the game's line alone"
 
 # A home that cannot be written (as the unprivileged user where the test runs as root), with SDL's
@@ -44,7 +45,7 @@ for driver in "" pipewire; do
   kill -TERM "$GAME_PID"
   wait_exit 10
   [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS in a read-only home ($what)"
-  ! grep -v '^Brastelon: ' "$WORK/stderr" | grep -q . ||
+  ! grep -q -v '^Brastelon: ' "$WORK/stderr" ||
     fail "lines on standard error that are not the game's, in a read-only home ($what)"
   echo "ok: a read-only home, $what: the game's line alone"
 done

@@ -31,22 +31,24 @@ round() {
     gl_loaded && fail "the framebuffer was drawn through OpenGL ($name)"
   fi
   click_picture 5 210  # two players
-  wait_until 10 picture_at_rest || fail "the match's picture did not come to rest ($name)"
+  wait_until 10 match_at_rest || fail "no match's picture at rest ($name)"
   screenshot "$SHOTS/start-$name.xwd"
   hold Up 1            # the right paddle up with the ball resting on it
+  wait_until 10 picture_at_rest || fail "the paddle did not come to rest ($name)"
+  cp "$WORK/rest2.xwd" "$WORK/up.xwd"
   hold Return 0.1      # the right player's serve: a point for one of them, then the ball rests on a paddle
-  sleep 1
+  # The serve seen (the picture no longer the one before it: a score at least changes), then the rest.
+  wait_until 10 eval 'screenshot "$WORK/served.xwd"; [ "$(probe diff "$WORK/up.xwd" "$WORK/served.xwd")" != 0 ]' ||
+    fail "the serve changed nothing on the screen ($name)"
   wait_until 20 picture_at_rest || fail "the match did not come to rest ($name)"
   hold s 0.3
   hold Down 0.3
   wait_until 10 picture_at_rest || fail "the paddles did not come to rest ($name)"
   screenshot "$WORK/moved.xwd"
   cover 0 0 $((w / 4)) $((h / 4)) 0 4 $((w / 5)) $((h / 5))
-  sleep 0.3
-  screenshot "$WORK/whole.xwd"
   local left
-  left=$(probe diff "$WORK/moved.xwd" "$WORK/whole.xwd")
-  [ "$left" = 0 ] || fail "the screen was not the whole picture ($left; $name)"
+  wait_until 5 eval 'screenshot "$WORK/whole.xwd"; left=$(probe diff "$WORK/moved.xwd" "$WORK/whole.xwd"); [ "$left" = 0 ]' ||
+    fail "the screen was not the whole picture 5 s after the other window went ($left; $name)"
   end_game "$name"
   end_round
 }

@@ -12,7 +12,7 @@ command -v xrandr >/dev/null || skip "xrandr is not installed (Debian package x1
 two_players_at_rest() {
   wait_for_window
   click_picture 5 210
-  wait_until 10 picture_at_rest || fail "the match's picture did not come to rest (${SCREEN_W}x$SCREEN_H)"
+  wait_until 10 match_at_rest || fail "no match's picture at rest (${SCREEN_W}x$SCREEN_H)"
 }
 
 for wm in none openbox; do

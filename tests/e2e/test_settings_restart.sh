@@ -42,6 +42,6 @@ for run in "${runs[@]}"; do
   expected=$(printf '[options]\r\nresolution=%s\r\nvolume=%s\r\nv_right=%s\r\n3d_sound=%s\r\n_' \
     "$resolution" "$volume" "$v_right" "$sound3d")
   [ "$(cat "$GAME_DIR/Config.ini"; echo _)" = "$expected" ] ||
-    fail "run '$run': Config.ini after the $close: $(od -c "$GAME_DIR/Config.ini" | head -n 5)"
+    fail "run '$run': Config.ini after the $close: $(od -c "$GAME_DIR/Config.ini" | sed -n 1,5p)"
 done
 echo PASS

@@ -11,7 +11,7 @@ make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
 # fontconfig setups of their own: no font folder at all, and one face that is none of Arial,
 # Liberation Sans or Arimo.
 mkdir -p "$WORK/no-fonts" "$WORK/other-fonts" "$WORK/font-cache"
-other=$(fc-list : file family | sort | awk -F: 'tolower($2) !~ /liberation|arimo|arial/ && $1 ~ /[.](ttf|otf)$/ { print $1 }' | head -n 1 || true)
+other=$(fc-list : file family | sort | awk -F: 'tolower($2) !~ /liberation|arimo|arial/ && $1 ~ /[.](ttf|otf)$/ { print $1 }' | sed -n 1p)
 [ -n "$other" ] || fail "no font of other metrics on this machine to offer instead"
 ln -s "$other" "$WORK/other-fonts/"
 fonts_conf() {
@@ -54,8 +54,8 @@ for s in "${setups[@]}"; do
   if [ "$conf" = - ]; then start_game; else start_game FONTCONFIG_FILE="$conf"; fi
   wait_for_window
   click_at 5 210   # row 2: two players
-  sleep 0.5
-  screenshot "$WORK/$name.xwd"
+  wait_until 10 match_at_rest || fail "$name: no match's picture at rest"
+  cp "$WORK/rest2.xwd" "$WORK/$name.xwd"
   opened=$(opened_face)
   [ "$face" = "?" ] || [ "$opened" = "$face" ] || fail "$name: the game opened the face '$opened', not '$face'"
   end_game "$name"

@@ -16,11 +16,12 @@ make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
 start_game
 wait_for_window
 click_at 5 210   # row 2: two players
-sleep 0.3
 
 # Columns of each paddle that neither a score, the ball nor the wallpaper reaches.
 left_cols=(28 33) right_cols=(620 640)
 rows() { paddle_rows "$1" "${left_cols[@]}"; paddle_rows "$1" "${right_cols[@]}"; }
+paddles_shown() { [ "$(paddle_rows "$1" "${left_cols[@]}")" != none ] && [ "$(paddle_rows "$1" "${right_cols[@]}")" != none ]; }
+until_shown 10 "$WORK/match.xwd" paddles_shown
 
 # KEY  PADDLE THAT MOVES  DIRECTION
 cases=(
@@ -33,8 +34,9 @@ screenshot "$WORK/before.xwd"
 for c in "${cases[@]}"; do
   read -r key side direction <<<"$c"
   hold "$key" 0.3
-  sleep 0.2
-  screenshot "$WORK/after.xwd"
+  # What the key did, once the game has drawn it: the picture at rest.
+  wait_until 5 picture_at_rest || fail "$key: the picture did not come to rest after the key"
+  cp "$WORK/rest2.xwd" "$WORK/after.xwd"
   { read -r l_top l_bottom; read -r r_top r_bottom; } < <(rows "$WORK/before.xwd")
   { read -r l_top2 l_bottom2; read -r r_top2 r_bottom2; } < <(rows "$WORK/after.xwd")
   [ "$l_top" != none ] && [ "$r_top" != none ] && [ "$l_top2" != none ] && [ "$r_top2" != none ] ||
@@ -74,16 +76,17 @@ click_picture 5 210               # resolution: back to 640x480
 set_picture 640 480
 click_picture 5 290               # back
 click_picture 5 210               # two players: the first frame finds the ball beyond the edge
-sleep 0.5
 
 # The left player's point: the left score changed, and the ball waits at the
 # left paddle's right edge (its left part lies over the paddle).
-screenshot "$WORK/point.xwd"
-[ "$(probe digest "$WORK/point.xwd" "${left_score[@]}")" != "$left_score_before" ] ||
-  fail "the left score did not change after the ball left the field on the right"
 resting_box() { probe find "$1" 34 45 600 480; }
-read -r x0 y0 x1 y1 n <<<"$(resting_box "$WORK/point.xwd")"
-[ "$x0" = 34 ] && [ "$x1" = 56 ] || fail "the ball does not wait on the left paddle (field box $x0 $y0 $x1 $y1)"
+point_shown() {
+  [ "$(probe digest "$1" "${left_score[@]}")" != "$left_score_before" ] ||
+    fail "the left score did not change after the ball left the field on the right"
+  read -r x0 y0 x1 y1 n <<<"$(resting_box "$1")"
+  [ "$x0" = 34 ] && [ "$x1" = 56 ] || fail "the ball does not wait on the left paddle (field box $x0 $y0 $x1 $y1)"
+}
+until_shown 10 "$WORK/point.xwd" point_shown
 
 # Enter is the right player's serve: it leaves the ball where it is.
 hold Return 0.3

@@ -27,9 +27,8 @@ look() {
   # Up long enough for the paddle to reach the top at a compositor's slower pace too
   # (weston here shows 40 to 50 frames a second, fewer under the sanitizers).
   hold Up 3
-  sleep 0.3
-  wait_until 20 picture_at_rest || fail "$1: the match did not come to rest"
-  screenshot "$WORK/$1.xwd"
+  wait_until 20 match_at_rest || fail "$1: no match's picture at rest"
+  cp "$WORK/rest2.xwd" "$WORK/$1.xwd"
 }
 
 picture() {  # RESOLUTION: the picture size of that setting, in the game's folder and the helpers

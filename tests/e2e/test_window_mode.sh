@@ -13,7 +13,7 @@ command -v openbox >/dev/null || skip "openbox is not installed"
 start_xvfb 1920 1080 24
 openbox >"$WORK/openbox.log" 2>&1 &
 track_pid $!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wm_running() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
 wait_until 10 wm_running || fail "openbox did not start"
 prepare_folder
 make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
@@ -80,25 +80,29 @@ echo "ok: Alt+Enter, F11 and Alt with the keypad's Enter switch to the whole scr
 
 # --- switching in a two-player match serves no ball -----------------------------------
 click_window 5 210   # row 2: two players
-sleep 0.3
 xdotool mousemove 10 10   # the pointer off the window
-window_shot "$WORK/waiting.xwd"
-[ "$(field_in "$WORK/waiting.xwd" 0 0 640 480)" -gt $((640 * 480 / 2)) ] || fail "no match field in the window"
+# match_waiting FILE: the window shows the match's field with both scores drawn (in white: 0xFFFEFF at
+# 24 bits), at rest.
+match_waiting() {
+  window_shot "$WORK/rest.xwd" && sleep 0.2 && window_shot "$1" && [ "$(probe diff "$WORK/rest.xwd" "$1")" = 0 ] &&
+    [ "$(field_in "$1" 0 0 640 480)" -gt $((640 * 480 / 2)) ] &&
+    [ "$(probe count "$1" 0xFFFEFF 10 10 40 40)" -gt 20 ] && [ "$(probe count "$1" 0xFFFEFF 590 10 606 40)" -gt 20 ]
+}
+wait_until 10 match_waiting "$WORK/waiting.xwd" || fail "no match field with its scores at rest in the window"
 # To the whole screen letting go of Alt first, Enter held a while after it; back with both together.
 xdotool keydown alt keydown Return sleep 0.1 keyup alt sleep 0.4 keyup Return
 wait_until 5 width_is 1920 || fail "no whole screen in the match"
 sleep 0.3
 xdotool key alt+Return
 wait_until 5 width_is 640 || fail "no window again in the match"
-sleep 0.5
-window_shot "$WORK/after.xwd"
-[ "$(probe diff "$WORK/waiting.xwd" "$WORK/after.xwd")" = 0 ] ||
+# The window shows the waiting match again once the game has drawn it there: a served ball never
+# comes back to where it waited.
+wait_until 5 eval 'window_shot "$WORK/after.xwd"; [ "$(probe diff "$WORK/waiting.xwd" "$WORK/after.xwd")" = 0 ]' ||
   fail "switching with Alt+Enter changed the match (a ball served?): $(probe diff "$WORK/waiting.xwd" "$WORK/after.xwd")"
 # Enter alone still serves.
 hold Return 0.2
-sleep 0.3
-window_shot "$WORK/served.xwd"
-[ "$(probe diff "$WORK/waiting.xwd" "$WORK/served.xwd")" != 0 ] || fail "Enter did not serve after the switches"
+wait_until 5 eval 'window_shot "$WORK/served.xwd"; [ "$(probe diff "$WORK/waiting.xwd" "$WORK/served.xwd")" != 0 ]' ||
+  fail "Enter did not serve after the switches"
 hold Escape 0.2
 echo "ok: Alt+Enter in a match serves no ball, Alt let go first or not; Enter still serves"
 

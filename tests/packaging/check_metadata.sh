@@ -19,7 +19,7 @@ case $1 in
     need appstreamcli appstream
     file=$2/packaging/io.github.brastelon.brastelon.metainfo.xml
     out=$(appstreamcli validate --no-net "$file" 2>&1) || fail "appstreamcli validate: $out"
-    newest=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$file" | head -n 1)
+    newest=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$file" | sed -n 1p)
     [ "$newest" = "$3" ] || fail "the newest release in the AppStream data is '$newest', the program is $3"
     ;;
   manual)
@@ -27,12 +27,12 @@ case $1 in
     out=$(LC_ALL=C.UTF-8 groff -K utf8 -t -man -Tutf8 -ww -z "$2" 2>&1) || fail "groff: $out"
     [ -z "$out" ] || fail "groff warns: $out"
     text=$(LC_ALL=C.UTF-8 groff -K utf8 -t -man -Tutf8 -rLL=2000n -rHY=0 -P -cbou "$2" 2>/dev/null | tr -s " ")
-    head -n 1 "$2" | grep -qx "'\\\\\" t" || fail "the first line does not ask man for tbl (the keys are a table)"
+    grep -qx "'\\\\\" t" <<<"$(sed -n 1p "$2")" || fail "the first line does not ask man for tbl (the keys are a table)"
     grep -q "Brastelon $3" <<<"$text" || fail "the page does not name version $3"
     for word in --help --version --window --host --join --record --replay 'EXIT STATUS' XDG_CONFIG_HOME XDG_CACHE_HOME Config.ini wallpaper.jpg wallpaper.bmp 'MIT licence'; do
       grep -qe "$word" <<<"$text" || fail "the page does not mention $word"
     done
-    ! grep -q '@[A-Z_]*@' <<<"$text" || fail "a placeholder was left in the page: $(grep -o '@[A-Z_]*@' <<<"$text" | head -n 1)"
+    ! grep -q '@[A-Z_]*@' <<<"$text" || fail "a placeholder was left in the page: $(grep -o '@[A-Z_]*@' <<<"$text" | sed -n 1p)"
     # In the C locale man sets the page for a device without Cyrillic letters (as here: preconv,
     # then the ascii device): no warning, and the menu's rows named in Latin letters there.
     out=$(LC_ALL=C groff -k -t -man -Tascii -ww -z "$2" 2>&1) || fail "groff in the C locale: $out"

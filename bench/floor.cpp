@@ -93,9 +93,11 @@ int main(int argc, char** argv) {
       picture[std::size_t(y * 800 + x)] = paddle || start || ball ? Uint16(200) : Uint16(((x >> 3) << 11) | ((y >> 4) << 5) | 8);
   std::vector<Uint8> frame = Converted(picture, format);
   const std::vector<Uint8> field = frame;
-  const std::vector<Uint8> white = paddle ? Converted(std::vector<Uint16>(800 * 600, 0xFFFF), format) : field;
+  const std::vector<Uint8> white = paddle || ball ? Converted(std::vector<Uint16>(800 * 600, 0xFFFF), format) : field;
   constexpr int kPaddleW = 33, kPaddleH = 129, kStep = 10;
   int paddleY = 300 - kPaddleH / 2;
+  constexpr int kBall = 29, kBallY = 300, kBallRight = 730, kBallLeft = 40;
+  int ballX = kBallRight;
   const double begin = Now(), period = 1.0 / 60;
   for (long n = 1;; ++n) {
     SDL_Event e;

@@ -4,6 +4,9 @@
 // confirmed, its outgoing message within the largest). With it odd: the rest as one whole UDP
 // datagram to the game's ENet host on loopback, through ENet's receive path and its limits to
 // the game's Decode; nothing a datagram does may crash it, and the host's memory stays bounded.
+// A datagram goes as it is (a stranger's, which the match's check drops) when the first byte's
+// second bit is clear, and with the check the match's key gives it when set (a datagram of
+// someone with the code, which goes on into ENet).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -12,6 +15,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -51,6 +57,7 @@ struct Loopback {
   Loopback() {
     std::string error;
     uint16_t port = 0;
+    UseMatchCode("K7Q2MNP4X");
     host = HostOnPort(0, kLargestMessage, error, &port);
     if (!host) Fail(error.c_str());
     socket = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -60,8 +67,20 @@ struct Loopback {
   }
 };
 
-void OneDatagram(const uint8_t* data, std::size_t size) {
+// ENet's header: the peer's number (its top bit: a sending time follows), the sending time, then
+// the check's four bytes.
+constexpr uint16_t kSentTimeFlag = 0x8000;
+
+void OneDatagram(const uint8_t* given, std::size_t size, bool checked) {
   static Loopback loopback;
+  std::vector<uint8_t> bytes(given, given + size);
+  const std::size_t checkAt = size >= 2 && (((bytes[0] << 8) | bytes[1]) & kSentTimeFlag) ? 4 : 2;
+  if (checked && size >= checkAt + 4) {
+    std::fill_n(bytes.begin() + std::ptrdiff_t(checkAt), 4, uint8_t(0));
+    const uint32_t check = DatagramCheck(bytes.data(), size);
+    std::memcpy(bytes.data() + checkAt, &check, 4);
+  }
+  const uint8_t* data = bytes.data();
   if (sendto(loopback.socket, data, size, 0, reinterpret_cast<const sockaddr*>(&loopback.to), sizeof loopback.to) < 0) return;
   // Its events, as the match takes them; a flood is cut at the same bound as the game's.
   for (int i = 0; i < 256; ++i) {
@@ -81,6 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (data[0] % 2 == 0)
     OneMessage(data + 1, size - 1);
   else
-    OneDatagram(data + 1, size - 1);
+    OneDatagram(data + 1, size - 1, (data[0] & 2) != 0);
   return 0;
 }

@@ -74,6 +74,17 @@ enet_uint32 KeyedCheck(const ENetBuffer* buffers, size_t count) {
   return out;
 }
 
+}  // namespace
+
+uint32_t DatagramCheck(const uint8_t* bytes, std::size_t size) {
+  ENetBuffer buffer;
+  buffer.data = const_cast<uint8_t*>(bytes);
+  buffer.dataLength = size;
+  return KeyedCheck(&buffer, 1);
+}
+
+namespace {
+
 // Every datagram of the host checked with the match's key; none waits long to be read.
 ENetHost* Checked(ENetHost* host) {
   if (host) host->checksum = KeyedCheck;

@@ -15,6 +15,10 @@ namespace brastelon {
 // anyone without the code is dropped on arrival. Given before HostOnPort or JoinAt; the process's
 // one key.
 void UseMatchCode(const std::string& code);
+// The check the match's key gives these bytes of a datagram, its own check's four bytes holding 0
+// (as a datagram to a host that has no connection for it yet): the network fuzzer's way past the
+// check, to what lies behind it.
+uint32_t DatagramCheck(const uint8_t* bytes, std::size_t size);
 // A number below `below` from the system's source of secure randomness (the match code's).
 uint32_t SecureRandom(uint32_t below);
 

@@ -468,3 +468,28 @@ resize_screen() {
     fail "the screen did not take the size ${1}x$2"
   SCREEN_W=$1 SCREEN_H=$2
 }
+
+# --- two sides of a network match --------------------------------------------------
+# free_udp_port: a UDP port on loopback that nothing holds at this moment.
+free_udp_port() {
+  python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+# two_sides: a folder for each side of a network match, with a small plain wallpaper (HOST_DIR,
+# GUEST_DIR).
+two_sides() {
+  prepare_folder
+  make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
+  HOST_DIR=$GAME_DIR GUEST_DIR="$WORK/guest"
+  cp -r "$GAME_DIR" "$GUEST_DIR"
+}
+# start_side DIR OUT ARGS...: a game from DIR in the X server of $DISPLAY, its output in
+# $WORK/OUT.stdout and .stderr (GAME_PID).
+start_side() {
+  local dir=$1 out=$2
+  shift 2
+  env SDL_AUDIODRIVER=dummy "$dir/brastelon" "$@" >"$WORK/$out.stdout" 2>"$WORK/$out.stderr" &
+  GAME_PID=$!
+  track_pid "$GAME_PID"
+}
+on_host() { DISPLAY=$HOST_DISPLAY "$@"; }
+on_guest() { DISPLAY=$GUEST_DISPLAY "$@"; }

@@ -58,7 +58,7 @@ echo "ok: --help and --version answer whatever else is on the line"
 
 # The host's join line names the program as a shell finds it: "brastelon" where the PATH gives this
 # very copy, otherwise the copy's own path (a copy built in a checkout is on no PATH).
-port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(free_udp_port)
 # join_line FOLDER PATH PROGRAM: the first line a host started from FOLDER as PROGRAM prints.
 join_line() {
   (cd "$1" && exec env PATH="$2" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$3" --host "$port" >"$WORK/out" 2>"$WORK/stderr") &

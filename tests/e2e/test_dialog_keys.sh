@@ -16,7 +16,7 @@ cp "$GAME_DIR/brastelon" "$EMPTY_DIR/"
 # start_host: a host without a screen, on a free port (port); its guests join it with the
 # wrong code (wrong).
 start_host() {
-  port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  port=$(free_udp_port)
   rm -f "$WORK/host.stdout"
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$GAME_DIR/brastelon" --host "$port" >"$WORK/host.stdout" 2>"$WORK/host.stderr" &
   track_pid $!

@@ -8,21 +8,9 @@
 source "$(dirname "$0")/lib.sh"
 
 command -v xmessage >/dev/null || skip "xmessage is not installed"
-port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-prepare_folder
-make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
-HOST_DIR=$GAME_DIR GUEST_DIR="$WORK/guest"
-cp -r "$GAME_DIR" "$GUEST_DIR"
+port=$(free_udp_port)
+two_sides
 
-start_side() {
-  local dir=$1 out=$2
-  shift 2
-  env SDL_AUDIODRIVER=dummy "$dir/brastelon" "$@" >"$WORK/$out.stdout" 2>"$WORK/$out.stderr" &
-  GAME_PID=$!
-  track_pid "$GAME_PID"
-}
-on_host() { DISPLAY=$HOST_DISPLAY "$@"; }
-on_guest() { DISPLAY=$GUEST_DISPLAY "$@"; }
 
 start_xvfb 640 480
 HOST_DISPLAY=$DISPLAY

@@ -36,8 +36,6 @@ wait_for_window
 
 left_cols=(28 33) right_cols=(620 640)
 rows() { paddle_rows "$1" "${left_cols[@]}"; paddle_rows "$1" "${right_cols[@]}"; }
-on_host() { DISPLAY=$HOST_DISPLAY "$@"; }
-on_guest() { DISPLAY=$GUEST_DISPLAY "$@"; }
 shows_match() { on_host screenshot "$WORK/start.xwd" && [ "$(paddle_rows "$WORK/start.xwd" "${right_cols[@]}")" != none ]; }
 wait_until 15 shows_match || fail "the host shows no match after the guest ran the line (guest: $(cat "$WORK/guest.stderr"))"
 { read -r l0 _; read -r r0 _; } < <(rows "$WORK/start.xwd")

@@ -37,7 +37,8 @@ for side in "$NS_HOST ta 10.231.7.1" "$NS_GUEST tb 10.231.7.2"; do
 done
 
 # link DELAY_MS JITTER_MS LOSS_PERCENT: the wire filter between the two taps, made afresh, and RTT
-# the median round trip through it, once it carries datagrams.
+# the median round trip of 60 datagrams through it, once it carries datagrams (the measure of the
+# bound: 20 datagrams at ±10 ms each way put its half 3.6 ms under the delay set, in one run).
 link() {
   for pid in $(ip netns pids "$NS_HOST") $(ip netns pids "$NS_GUEST"); do kill "$pid" 2>/dev/null || true; done
   wait_until 10 eval '[ -z "$(ip netns pids "$NS_HOST")$(ip netns pids "$NS_GUEST")" ]' ||
@@ -52,7 +53,7 @@ link() {
   track_pid "$echo"
   wait_until 10 grep -q ready "$WORK/echo.out" || fail "the echo at 10.231.7.1:7 did not start in 10 s"
   # The wire filter joins the hub in its own time: the first datagrams may be lost.
-  rtt=$(ip netns exec "$NS_GUEST" python3 "$E2E_DIR/rtt.py" ask 10.231.7.1 7 20 20)
+  rtt=$(ip netns exec "$NS_GUEST" python3 "$E2E_DIR/rtt.py" ask 10.231.7.1 7 60 20)
   kill "$echo" 2>/dev/null || true
   wait "$echo" 2>/dev/null || true
   [ "$rtt" != none ] || fail "the link between the namespaces carried no datagram to the echo and back in 20 s" \

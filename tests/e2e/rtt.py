@@ -34,7 +34,7 @@ else:
         print("none")
         sys.exit(0)
     # 2. The round trips, late answers to the datagrams of step 1 left aside.
-    s.settimeout(1.0); times = []
+    s.settimeout(0.5); times = []
     for i in range(int(sys.argv[4])):
         t = time.monotonic(); s.sendto(b"%d" % i, (addr, port))
         try:
@@ -42,5 +42,5 @@ else:
             times.append((time.monotonic() - t) * 1000)
         except socket.timeout:
             pass
-        time.sleep(0.05)
+        time.sleep(0.02)
     print(f"{statistics.median(times):.1f}" if times else "none")

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # A network match through a link with delay, jitter and loss: the host and the guest each in a
 # network namespace of this test's own, joined by two tap devices with a hub (vde_switch) on one
-# and a wire filter (wirefilter) on the other, which delays both directions. At each round trip
-# tried the match is played with keys on both sides and both screens show the same paddles, and
-# the feel is measured and printed (not judged: the machine is shared): how long the guest's own
-# paddle takes to move after its key, against the same in a local two-player match, and how long
-# the host's screen takes to show it, against half the round trip and two frames.
+# and a wire filter (wirefilter) on the other, which delays both directions by DELAY ms ± JITTER ms
+# (uniform) and loses datagrams. At each setting the match is played with keys on both sides and
+# both screens show the same paddles, and the feel is measured: how long the guest's own paddle
+# takes to move after its key (9 presses, printed beside the same in a local two-player match), and
+# how long the host's screen takes to show it, over 100 presses, whose 90th percentile must stay
+# within half the round trip the link showed in the same run (the relay's own delay, measured just
+# before through the same link) + 2 frames + the jitter of one way (the most a datagram from the
+# guest to the host is held beyond half the round trip).
+# A timing goal on a shared machine: where the floor itself misses (the relay's round trip far off
+# what it was set to, or the local match's own paddle already slower than 2 frames and one more),
+# the setting is not judged and the test skips, saying why.
 # Skips where namespaces, tap devices or the VDE tools are not to be had.
 source "$(dirname "$0")/lib.sh"
 
@@ -31,7 +37,8 @@ for side in "$NS_HOST ta 10.231.7.1" "$NS_GUEST tb 10.231.7.2"; do
 done
 
 # link DELAY_MS JITTER_MS LOSS_PERCENT: the wire filter between the two taps, made afresh, and RTT
-# the median round trip through it, once it carries datagrams.
+# the median round trip of 60 datagrams through it, once it carries datagrams (the measure of the
+# bound: 20 datagrams at ±10 ms each way put its half 3.6 ms under the delay set, in one run).
 link() {
   for pid in $(ip netns pids "$NS_HOST") $(ip netns pids "$NS_GUEST"); do kill "$pid" 2>/dev/null || true; done
   wait_until 10 eval '[ -z "$(ip netns pids "$NS_HOST")$(ip netns pids "$NS_GUEST")" ]' ||
@@ -39,14 +46,14 @@ link() {
   rm -rf "$WORK/vde"
   ip netns exec "$NS_HOST" vde_switch --daemon --hub --tap ta --sock "$WORK/vde" </dev/null >"$WORK/vde.log" 2>&1
   wait_until 10 test -e "$WORK/vde/ctl" || fail "the hub (vde_switch) made no control socket in 10 s: $(cat "$WORK/vde.log")"
-  ip netns exec "$NS_GUEST" setsid -f sh -c "sleep infinity | exec wirefilter -v $WORK/vde:tap://tb -d $1+$2 -l $3" \
+  ip netns exec "$NS_GUEST" setsid -f sh -c "sleep infinity | exec wirefilter -v $WORK/vde:tap://tb -d $1+$2U -l $3" \
     </dev/null >"$WORK/wirefilter.log" 2>&1
   ip netns exec "$NS_HOST" python3 "$E2E_DIR/rtt.py" echo 10.231.7.1 7 60 >"$WORK/echo.out" &
   local echo=$!
   track_pid "$echo"
   wait_until 10 grep -q ready "$WORK/echo.out" || fail "the echo at 10.231.7.1:7 did not start in 10 s"
   # The wire filter joins the hub in its own time: the first datagrams may be lost.
-  rtt=$(ip netns exec "$NS_GUEST" python3 "$E2E_DIR/rtt.py" ask 10.231.7.1 7 10 20)
+  rtt=$(ip netns exec "$NS_GUEST" python3 "$E2E_DIR/rtt.py" ask 10.231.7.1 7 60 20)
   kill "$echo" 2>/dev/null || true
   wait "$echo" 2>/dev/null || true
   [ "$rtt" != none ] || fail "the link between the namespaces carried no datagram to the echo and back in 20 s" \
@@ -64,18 +71,21 @@ FB_DIR=$(mktemp -d "$WORK/fb-guest-XXXXXX")
 start_xvfb 640 480
 GUEST_DISPLAY=$DISPLAY GUEST_SCREEN=$SCREEN_FILE FB_DIR=$HOST_FB
 
-# median: of the numbers on standard input.
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "none"; else print v[int((NR + 1) / 2)] }'; }
-# feel SCREEN DISPLAY TRIES: the median milliseconds from the arrows' key on DISPLAY to the right
-# paddle moving on SCREEN, up and down in turn; "none" when no try saw it move within 2 s.
+# feel SCREEN DISPLAY PRESSES: the milliseconds from the arrows' key on DISPLAY to the right paddle
+# moving on SCREEN, over PRESSES presses: sets MEDIAN and P90 (nearest rank; a press not seen to
+# move within 2 s counts as slower than any), MISSED (presses not seen to move) and GAP (the
+# longest time between two looks at the screen: the measure's own cost).
 feel() {
-  local i key
-  for i in $(seq "$3"); do
-    if ((i % 2)); then key=Up; else key=Down; fi
-    python3 "$E2E_DIR/feel.py" "$1" 630 "$2" "$key" 2000
-    sleep 0.2
-  done >"$WORK/feel"
-  { grep -v none "$WORK/feel" || true; } | median  # (grep finds no line: every try none)
+  python3 "$E2E_DIR/feel.py" "$1" 630 "$2" Up Down "$3" 2000 >"$WORK/feel" 2>"$WORK/feel.err" ||
+    fail "feel.py on $2: $(cat "$WORK/feel.err")"
+  read -r MEDIAN P90 MISSED GAP < <(sed 's/^none /1e9 /' "$WORK/feel" | sort -g | awk '
+    { v[NR] = $1 + 0; if (v[NR] == 1e9) missed++; if ($2 > gap) gap = $2 }
+    END {
+      n = NR
+      r = int(0.9 * n); if (r < 0.9 * n) r++
+      m = v[int((n + 1) / 2)]; p = v[r]
+      printf "%s %s %d %.1f\n", m == 1e9 ? "none" : m, p == 1e9 ? "none" : p, missed, gap
+    }')
 }
 
 # The local two-player match, for the comparison.
@@ -83,10 +93,16 @@ DISPLAY=$GUEST_DISPLAY start_game
 wait_for_window
 DISPLAY=$GUEST_DISPLAY click_at 5 210
 sleep 0.5
-local_own=$(feel "$GUEST_SCREEN" "$GUEST_DISPLAY" 9)
+feel "$GUEST_SCREEN" "$GUEST_DISPLAY" 9
+local_own=$MEDIAN
 kill -TERM "$GAME_PID"
 wait_exit 10
-echo "local two-player match: own paddle ${local_own} ms after the key"
+echo "local two-player match: own paddle ${local_own} ms after the key (median of 9, p90 $P90 ms," \
+  "longest look $GAP ms)"
+[ "$local_own" != none ] || fail "the local match's right paddle did not move within 2 s of its key, 9 times"
+# The floor: a local match whose own paddle takes more than 2 frames and one more is a machine too
+# busy to judge the other screen's frames by.
+floor_missed=$(awk -v m="$local_own" 'BEGIN { print (m > 3000 / 60) ? 1 : 0 }')
 
 # paddles_agree: the host's and the guest's screens show both paddles in the same rows (cols, h, g
 # say where they differ).
@@ -100,6 +116,7 @@ paddles_agree() {
 }
 
 port=$(python3 -c 'import random; print(random.randint(20000, 40000))')
+skipped=() missed=()
 for condition in "10 2 0" "25 5 2" "50 10 5" "100 10 5"; do
   read -r delay jitter loss <<<"$condition"
   link "$delay" "$jitter" "$loss"
@@ -121,20 +138,32 @@ for condition in "10 2 0" "25 5 2" "50 10 5" "100 10 5"; do
   GAME_PID=$HOST_PID
   DISPLAY=$HOST_DISPLAY xdotool search --onlyvisible --name '^Brastelon$' windowfocus 2>/dev/null || true
   sleep 1
-  own=$(feel "$GUEST_SCREEN" "$GUEST_DISPLAY" 9)
+  feel "$GUEST_SCREEN" "$GUEST_DISPLAY" 9
+  own=$MEDIAN
   [ "$own" != none ] || fail "delay $delay ms: the guest's paddle did not move on its own screen within 2 s of its key, 9 times"
-  other=$(feel "$HOST_SCREEN" "$GUEST_DISPLAY" 9)
-  [ "$other" != none ] || fail "delay $delay ms: the guest's paddle did not move on the host's screen within 2 s of its key, 9 times"
+  feel "$HOST_SCREEN" "$GUEST_DISPLAY" 100
   DISPLAY=$HOST_DISPLAY hold s 0.3
   # Both screens come to show the same paddles, once the last key has crossed the link.
   wait_until 10 paddles_agree || fail "delay $delay ms: 10 s after the last key the paddle in columns $cols differs: host $h, guest $g"
-  goal=$(awk -v r="$rtt" 'BEGIN { printf "%.1f", r / 2 + 2000 / 60 }')
-  echo "round trip ${rtt} ms (delay ${delay}+${jitter} ms each way, ${loss} % loss): own paddle ${own} ms" \
-    "after the key (local ${local_own} ms); the other screen ${other} ms (half the round trip + 2 frames: ${goal} ms)"
+  goal=$(awk -v r="$rtt" -v j="$jitter" 'BEGIN { printf "%.1f", r / 2 + 2000 / 60 + j }')
+  setting="delay ${delay}±${jitter} ms each way, ${loss} % loss"
+  echo "$setting: round trip ${rtt} ms; own paddle ${own} ms after the key (local ${local_own} ms);" \
+    "the other screen over 100 presses: median ${MEDIAN} ms, p90 ${P90} ms (bound: half the round trip" \
+    "+ 2 frames + ${jitter} ms = ${goal} ms), ${MISSED} not seen to move, longest look ${GAP} ms"
+  # The floor: the relay holding a round trip near what it was set to (a busy machine adds its own).
+  if awk -v r="$rtt" -v d="$delay" -v j="$jitter" 'BEGIN { exit !(r - 2 * d > j + 10 || 2 * d - r > j + 10) }'; then
+    skipped+=("$setting: the relay's own round trip ${rtt} ms, set to $((2 * delay)) ± $((2 * jitter)) ms")
+  elif ((floor_missed)); then
+    skipped+=("$setting: the local match's own paddle moved ${local_own} ms after its key, over 2 frames and one more")
+  elif [ "$P90" = none ] || awk -v p="$P90" -v g="$goal" 'BEGIN { exit !(p > g) }'; then
+    missed+=("$setting: the other screen's p90 ${P90} ms over ${goal} ms (round trip ${rtt} ms)")
+  fi
   # Looked at before the two are closed: the one closed second may hear of the other's leaving first.
   grep -q 'The other player left\|connection to the other player was lost' "$WORK/host.stderr" "$WORK/guest.stderr" &&
     fail "delay $delay ms: the match ended early: $(cat "$WORK/host.stderr" "$WORK/guest.stderr")"
   kill -TERM "$HOST_PID" "$GUEST_PID"
   for pid in "$HOST_PID" "$GUEST_PID"; do GAME_PID=$pid; wait_exit 15; done
 done
+((${#missed[@]} == 0)) || fail "the other player's moves came late: $(printf '%s; ' "${missed[@]}")"
+((${#skipped[@]} == 0)) || skip "the floor itself missed, not judged: $(printf '%s; ' "${skipped[@]}")"
 echo PASS

@@ -110,7 +110,10 @@ prepare_folder() {
 
 # start_game [ENV=VALUE...]: runs the program in the background, with the options in GAME_ARGS.
 GAME_ARGS=()
+# (Its output files are made afresh before it starts: a wait for a line in them must never see the
+# last game's, which stays until the new game's shell has opened them.)
 start_game() {
+  rm -f "$WORK/stdout" "$WORK/stderr"
   env SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$@" "$GAME_DIR/brastelon" ${GAME_ARGS[@]+"${GAME_ARGS[@]}"} \
     >"$WORK/stdout" 2>"$WORK/stderr" &
   GAME_PID=$!
@@ -487,6 +490,7 @@ two_sides() {
 start_side() {
   local dir=$1 out=$2
   shift 2
+  rm -f "$WORK/$out.stdout" "$WORK/$out.stderr"
   env SDL_AUDIODRIVER=dummy "$dir/brastelon" "$@" >"$WORK/$out.stdout" 2>"$WORK/$out.stderr" &
   GAME_PID=$!
   track_pid "$GAME_PID"

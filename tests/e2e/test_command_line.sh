@@ -61,9 +61,10 @@ echo "ok: --help and --version answer whatever else is on the line"
 port=$(free_udp_port)
 # join_line FOLDER PATH PROGRAM: the first line a host started from FOLDER as PROGRAM prints.
 join_line() {
+  rm -f "$WORK/out" "$WORK/stderr"  # the last case's line is no sign of this one's
   (cd "$1" && exec env PATH="$2" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$3" --host "$port" >"$WORK/out" 2>"$WORK/stderr") &
   GAME_PID=$!
-  wait_until 10 grep -q -- --join "$WORK/out" || fail "$3 --host printed no join line: $(cat "$WORK/out" "$WORK/stderr")"
+  wait_until 10 grep -qs -- --join "$WORK/out" || fail "$3 --host printed no join line: $(cat "$WORK/out" "$WORK/stderr")"
   # The line comes before the game listens for close requests: a SIGTERM then would end it unsaved.
   wait_until 10 listens_for_close_requests || fail "$3 --host did not come to take SIGTERM as a close request within 10 s"
   end_game "$3 --host"

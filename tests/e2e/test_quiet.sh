@@ -10,7 +10,7 @@ make_wallpaper "$GAME_DIR/wallpaper.jpg" 8 8
 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa ALSA_CARD=brastelon_no_such_card "$GAME_DIR/brastelon" \
   >"$WORK/stdout" 2>"$WORK/stderr" &
 GAME_PID=$!
-wait_until 20 grep -q 'DirectSound' "$WORK/stderr" || fail "no line of the game's about the sound in 20 s"
+wait_until 20 grep -qs 'DirectSound' "$WORK/stderr" || fail "no line of the game's about the sound in 20 s"
 sleep 0.5  # the game runs on without sound (and says nothing more)
 kill -TERM "$GAME_PID"
 wait_exit 10
@@ -36,11 +36,12 @@ chmod 555 "$WORK/home"
 for driver in "" pipewire; do
   what="SDL's own choice of driver"
   [ -z "$driver" ] || what="$driver asked for"
+  rm -f "$WORK/stdout" "$WORK/stderr"  # the last game's line is no sign of this one's
   "${as_nobody[@]}" env -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR -u PULSE_SERVER -u SDL_AUDIODRIVER HOME="$WORK/home" \
     ${driver:+SDL_AUDIODRIVER=$driver} SDL_VIDEODRIVER=dummy ALSA_CARD=brastelon_no_such_card "$GAME_DIR/brastelon" \
     >"$WORK/stdout" 2>"$WORK/stderr" &
   GAME_PID=$!
-  wait_until 10 grep -q '^Brastelon: DirectSound cannot be initialized: ' "$WORK/stderr" ||
+  wait_until 10 grep -qs '^Brastelon: DirectSound cannot be initialized: ' "$WORK/stderr" ||
     fail "no line of the game's about the sound in a read-only home ($what)"
   kill -TERM "$GAME_PID"
   wait_exit 10

@@ -59,6 +59,7 @@ in_ns() {
 # start_in NS OUT ERR COMMAND...: COMMAND in the background in NS (as in_ns), its output to the
 # files OUT and ERR; STARTED_PID is its process (tracked: ended with the test).
 start_in() {
+  rm -f "$2" "$3"  # never a wait that reads the last program's output
   ip netns exec "$1" "$OWN_NS" "$1" "${@:4}" >"$2" 2>"$3" &
   STARTED_PID=$!
   track_pid "$STARTED_PID"

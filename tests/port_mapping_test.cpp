@@ -105,6 +105,9 @@ class FakeWay : public RouterWay {
   FakeRouter::Way how_;
 };
 
+// A way that answers as a router does (a function, not `{}` in the table below: GCC 12 at -O3 takes
+// a brace-made string inside an array of aggregates for one that may be used uninitialised).
+FakeRouter::Way Answering() { return FakeRouter::Way{}; }
 FakeRouter::Way Silent() {
   FakeRouter::Way way;
   way.Answers = false;
@@ -167,12 +170,12 @@ struct Outcome {
 
 TEST(PortMapping, TellsHowFarTheMatchReachesAndRemovesTheMappingAtTheEnd) {
   const Outcome cases[] = {
-      {"UPnP only", {}, Silent(), {}, InternetReach::kReachable, kPort, "UPnP", false, {}},
-      {"NAT-PMP only", Silent(), {}, {}, InternetReach::kReachable, kPort, "NAT-PMP", false, {}},
-      {"both: one mapping on the router", {}, {}, {}, InternetReach::kReachable, kPort, "", false, {}},
+      {"UPnP only", Answering(), Silent(), {}, InternetReach::kReachable, kPort, "UPnP", false, {}},
+      {"NAT-PMP only", Silent(), Answering(), {}, InternetReach::kReachable, kPort, "NAT-PMP", false, {}},
+      {"both: one mapping on the router", Answering(), Answering(), {}, InternetReach::kReachable, kPort, "", false, {}},
       {"a router that keeps no leases (725)", PermanentOnly(), Silent(), {}, InternetReach::kReachable, kPort, "UPnP", true,
        {}},
-      {"the port taken (718): the next ones tried", {}, Silent(), {kPort, kPort + 1}, InternetReach::kReachable, kPort + 2,
+      {"the port taken (718): the next ones tried", Answering(), Silent(), {kPort, kPort + 1}, InternetReach::kReachable, kPort + 2,
        "UPnP", false, {}},
       {"the port taken: NAT-PMP gives another", Silent(), ChoosingPort(), {kPort}, InternetReach::kReachable, kPort + 1,
        "NAT-PMP", false, {}},
@@ -184,7 +187,7 @@ TEST(PortMapping, TellsHowFarTheMatchReachesAndRemovesTheMappingAtTheEnd) {
        0, "", false, {"192.168.0.2 is not a public"}},
       {"no outside address at all", Outside(""), Outside(""), {}, InternetReach::kUnreachable, 0, "", false,
        {"(none) is not a public"}},
-      {"every port tried taken", {}, Silent(),
+      {"every port tried taken", Answering(), Silent(),
        {kPort, kPort + 1, kPort + 2, kPort + 3, kPort + 4, kPort + 5, kPort + 6, kPort + 7}, InternetReach::kUnreachable, 0,
        "", false, {"did not forward UDP port 48150", "48150 to 48157", "192.168.1.20"}},
   };

@@ -10,7 +10,7 @@
 # before through the same link) + 2 frames + the jitter of one way (the most a datagram from the
 # guest to the host is held beyond half the round trip).
 # A timing goal on a shared machine: where the floor itself misses (the relay's round trip far off
-# what it was set to, or the local match's own paddle already slower than 2 frames and one more),
+# what it was set to, or the local match's own paddle slower than a frame and 3 ms at its p90),
 # the setting is not judged and the test skips, saying why.
 # Skips where namespaces, tap devices or the VDE tools are not to be had.
 source "$(dirname "$0")/lib.sh"
@@ -93,16 +93,18 @@ DISPLAY=$GUEST_DISPLAY start_game
 wait_for_window
 DISPLAY=$GUEST_DISPLAY click_at 5 210
 sleep 0.5
-feel "$GUEST_SCREEN" "$GUEST_DISPLAY" 9
-local_own=$MEDIAN
+feel "$GUEST_SCREEN" "$GUEST_DISPLAY" 20
+local_own=$MEDIAN local_p90=$P90
 kill -TERM "$GAME_PID"
 wait_exit 10
-echo "local two-player match: own paddle ${local_own} ms after the key (median of 9, p90 $P90 ms," \
+echo "local two-player match: own paddle ${local_own} ms after the key (median of 20, p90 $P90 ms," \
   "longest look $GAP ms)"
-[ "$local_own" != none ] || fail "the local match's right paddle did not move within 2 s of its key, 9 times"
-# The floor: a local match whose own paddle takes more than 2 frames and one more is a machine too
-# busy to judge the other screen's frames by.
-floor_missed=$(awk -v m="$local_own" 'BEGIN { print (m > 3000 / 60) ? 1 : 0 }')
+[ "$local_own" != none ] || fail "the local match's right paddle did not move within 2 s of its key, 20 times"
+# The floor: of the bound's two frames, the host's screen has one to show what came, as the local
+# match's own screen has one to show its own key. Where the local match's own paddle takes more
+# than a frame and 3 ms at its p90 (a busy machine, or a build whose frames cost more than a
+# player's: the sanitizers' ran at 24 ms), the other screen cannot be judged by that bound.
+floor_missed=$(awk -v p="$local_p90" 'BEGIN { print (p == "none" || p > 1000 / 60 + 3) ? 1 : 0 }')
 
 # paddles_agree: the host's and the guest's screens show both paddles in the same rows (cols, h, g
 # say where they differ).
@@ -154,7 +156,7 @@ for condition in "10 2 0" "25 5 2" "50 10 5" "100 10 5"; do
   if awk -v r="$rtt" -v d="$delay" -v j="$jitter" 'BEGIN { exit !(r - 2 * d > j + 10 || 2 * d - r > j + 10) }'; then
     skipped+=("$setting: the relay's own round trip ${rtt} ms, set to $((2 * delay)) ± $((2 * jitter)) ms")
   elif ((floor_missed)); then
-    skipped+=("$setting: the local match's own paddle moved ${local_own} ms after its key, over 2 frames and one more")
+    skipped+=("$setting: the local match's own paddle moved ${local_p90} ms after its key at its p90, over a frame and 3 ms")
   elif [ "$P90" = none ] || awk -v p="$P90" -v g="$goal" 'BEGIN { exit !(p > g) }'; then
     missed+=("$setting: the other screen's p90 ${P90} ms over ${goal} ms (round trip ${rtt} ms)")
   fi

@@ -125,6 +125,7 @@ void SdlPlatform::RunMessageLoop(MessageLoopHandlers& handlers) {
     SDL_Event e;
     handleWaiting(SDL_PollEvent(&e), e);
   };
+  constexpr int kWaitOnTheClockMs = 50;  // at most a frame of the menu's or a match's
   int wait = 0;
   while (!handlers.Terminated()) {
     SDL_Event e;
@@ -133,7 +134,13 @@ void SdlPlatform::RunMessageLoop(MessageLoopHandlers& handlers) {
       got = SDL_WaitEvent(&e);
     else if (wait == 0)
       got = SDL_PollEvent(&e);
-    else
+    else if (wait <= kWaitOnTheClockMs && impl_->presenter.WaitsOnTheClock()) {
+      // On Wayland the compositor's replies to each frame (the frame taken, a buffer let go)
+      // would wake the loop twice more a frame: a wait until the next frame is slept on the
+      // clock, and what came meanwhile is handled at its end, where the frame reads it anyway.
+      clock.SleepUntil(clock.Now() + wait / 1000.0);
+      got = SDL_PollEvent(&e);
+    } else
       got = SDL_WaitEventTimeout(&e, wait);
     handleWaiting(got, e);
     if (handlers.Terminated()) break;

@@ -56,6 +56,10 @@ class SdlPresenter final : public Presenter {
   // moved back onto the screen when the change left it mostly off it.
   void FitToScreen(int width, int height);
 
+  // Whether the message loop sleeps a wait until the next frame on the clock, not on the
+  // window system's events: on Wayland, whose compositor answers every frame.
+  bool WaitsOnTheClock() const { return wayland_ != nullptr; }
+
   // When the next frame should start, on the monotonic clock: late enough to
   // read the input just before its retrace, with the margin its cost needs.
   double FrameDue();

@@ -18,11 +18,14 @@ field's and the menus' plain colour at the screenshot's depth (0x00C8 at 16 bits
   probe.py count FILE VALUE [X0 Y0 X1 Y1] -> how many pixels hold VALUE
   probe.py colours FILE [X0 Y0 X1 Y1]  -> the most common values with their counts
   probe.py run FILE X Y                -> how many pixels from (X, Y) rightwards hold its value
-  probe.py pace SCREEN PW PH SECONDS   -> "STEPS_PER_SECOND PAIRS": how fast a match goes, from
+  probe.py pace SCREEN PW PH SECONDS [FLIGHTS] -> "STEPS_PER_SECOND PAIRS": how fast a match goes, from
          looks at the screen for SECONDS (SCREEN: the X server's own screen file, read at
          any moment without holding the server up) in a match of a PW x PH picture scaled
          to the screen, each timed as it starts: the ball followed between the paddles,
          10 picture pixels a step
+  probe.py appears SCREEN START SECONDS VALUE LEAST [X0 Y0 X1 Y1]
+      -> the milliseconds from START (monotonic) to the first look at the screen file that
+         sees more than LEAST pixels of VALUE in the box; "never" within SECONDS
   probe.py png FILE OUT [STEP]         -> writes the screenshot as a PNG, every STEP-th pixel (default 1)
   probe.py peaks MIX [OFFSET]          -> "LEFT RIGHT": the peak of each channel from OFFSET bytes on
 """
@@ -201,9 +204,12 @@ def ball_x(shot, pw, ph):
 
 def pace(args):
     """Steps a second: between screenshots of one flight (the ball moving left, 10
-    pixels a step) the steps made over the time that passed, summed over all flights."""
+    pixels a step) the steps made over the time that passed, summed over all flights.
+    With FLIGHTS, each flight's first and last look's times go there, a line each, so
+    that what the screen showed can be counted over the very same times."""
     import time
     screen, pw, ph, seconds = args[0], int(args[1]), int(args[2]), float(args[3])
+    flights = []
     seen = []
     end = time.monotonic() + seconds
     while time.monotonic() < end:
@@ -221,9 +227,31 @@ def pace(args):
             steps += (x0 - x1) / 10
             elapsed += t1 - t0
             pairs += 1
+            if flights and flights[-1][1] == t0:
+                flights[-1][1] = t1
+            else:
+                flights.append([t0, t1])
+    if len(args) > 4:
+        with open(args[4], "w") as out:
+            out.writelines(f"{a:.6f} {b:.6f}\n" for a, b in flights)
     if not pairs:
         return "0 0"
     return f"{steps / elapsed:.1f} {pairs}"
+
+
+def appears(args):
+    """Milliseconds from START (monotonic seconds) to the first look at SCREEN that sees
+    more than LEAST pixels of VALUE in the box, looking for SECONDS; "never" when none
+    did. A look's time is when it began: a look at the screen file takes milliseconds."""
+    import time
+    screen, start, seconds, wanted, least = args[0], float(args[1]), float(args[2]), args[3], int(args[4])
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        began = time.monotonic()
+        if int(count(Shot(screen), [wanted] + args[5:9])) > least:
+            return str(round((began - start) * 1000))
+        time.sleep(0.005)
+    return "never"
 
 
 def peaks(args):
@@ -243,6 +271,8 @@ def main():
         print(peaks(args))
     elif what == "pace":
         print(pace(args))
+    elif what == "appears":
+        print(appears(args))
     elif what == "diff":
         print(diff(Shot(args[0]), Shot(args[1]), args[2:]))
     elif what in ("find", "digest", "count", "colours", "run", "png"):

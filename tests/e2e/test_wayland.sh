@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The game runs natively under a Wayland compositor with nothing but software
 # rendering: weston with its X11 backend and its own software renderer inside
-# Xvfb, the game on SDL's Wayland driver in buffers of its own. The menu shows, a
-# click on the first row starts a match, which goes one step for each frame weston
-# shows (weston's own count of its repaints over the same seconds, from its
-# timeline), nothing drawn through OpenGL, and the game ends cleanly, having
+# Xvfb, the game on SDL's Wayland driver in buffers of its own. The menu shows, the
+# game waking about once a frame there; a click on the first row starts a match, which
+# goes one step for each frame weston shows (weston's own count of its repaints over
+# the same seconds, from its timeline), nothing drawn through OpenGL, and the game ends cleanly, having
 # written nothing to standard error.
 # Skipped, with the reason, where weston is not installed.
 source "$(dirname "$0")/lib.sh"
@@ -27,13 +27,25 @@ wait_until 15 first_frame_shown || fail "no menu on weston's screen"
 # the pointer settles before the click.
 xdotool mousemove $(to_screen 300 190)
 sleep 0.3
+
+# On the menu (a frame every 33 ms, each with its changes) the game wakes about once a
+# frame: weston's answers to each frame (the frame taken, a buffer let go) do not wake it
+# again, as they did three times a frame. Its main thread's sleeps over two seconds,
+# against two and a half a frame at most.
+sleeps() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$GAME_PID/status"; }
+s0=$(sleeps) m0=$(monotonic)
+sleep 2
+s1=$(sleeps) m1=$(monotonic)
+menu_frames=$(awk -v a="$m0" -v b="$m1" 'BEGIN { printf "%d", (b - a) * 1000 / 33 + 1 }')
+echo "on the menu: $((s1 - s0)) sleeps of the game's in $menu_frames frames at most"
+[ $((s1 - s0)) -le $((menu_frames * 5 / 2 + 10)) ] ||
+  fail "on the menu the game woke $((s1 - s0)) times in $menu_frames frames"
+
 xdotool mousemove $(to_screen 5 190)
 sleep 0.3
 xdotool click 1
 sleep 0.5
-t0=$(monotonic)
-read -r rate pairs <<<"$(probe pace "$SCREEN_FILE" 800 600 4)"
-t1=$(monotonic)
+read -r rate pairs <<<"$(probe pace "$SCREEN_FILE" 800 600 4 "$WORK/flights")"
 ! gl_drawing || fail "the game drew through OpenGL under weston"
 
 # Nothing of the libraries' own on standard error (libdecor says so when it has no plugin).
@@ -41,13 +53,19 @@ end_game
 kill "$WESTON_PID"
 wait "$WESTON_PID" 2>/dev/null || true  # its timeline written out
 
-read -r repaints frames <<<"$(weston_repaints "$t0" "$t1")"
-shown=$(awk -v n="$repaints" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", n / (b - a) }')
-echo "weston: $rate steps a second ($pairs pairs of looks); it showed $shown frames a second ($repaints repaints, $frames with the game's changes)"
+# Weston's repaints counted over the very times the steps were (the ball's flights to the
+# left): its pace changes within a run, so the whole run's would not compare.
+repaints=0 frames=0 seconds=0
+while read -r a b; do
+  read -r n d _ <<<"$(weston_repaints "$a" "$b")"
+  repaints=$((repaints + n)) frames=$((frames + d))
+  seconds=$(awk -v s="$seconds" -v a="$a" -v b="$b" 'BEGIN { print s + b - a }')
+done <"$WORK/flights"
+shown=$(awk -v n="$repaints" -v s="$seconds" 'BEGIN { printf "%.1f", (s > 0 ? n / s : 0) }')
+echo "weston: $rate steps a second ($pairs pairs of looks); it showed $shown frames a second over the same $(printf %.2f "$seconds") s ($repaints repaints, $frames with the game's changes)"
 [ "$pairs" -ge 3 ] || fail "the ball was not seen flying on weston's screen ($pairs pairs of looks)"
-[ "$repaints" -ge 40 ] || fail "weston repainted its screen $repaints times in $(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') s"
-# One step a shown frame: the match's pace is weston's own. (Not every repaint takes a
-# frame with changes: a ball resting before a serve changes nothing.)
+[ "$repaints" -ge 30 ] || fail "weston repainted its screen $repaints times in the $seconds s of the ball's flights"
+# One step a shown frame: the match's pace is weston's own.
 awk -v r="$rate" -v s="$shown" 'BEGIN { exit !(r >= s * 0.95 && r <= s * 1.05) }' ||
   fail "the match made $rate steps a second while weston showed $shown frames a second"
 echo PASS

@@ -13,12 +13,12 @@ two_sides
 
 
 start_xvfb 640 480
-HOST_DISPLAY=$DISPLAY
+HOST_DISPLAY=$DISPLAY HOST_SCREEN=$SCREEN_FILE
 track_pid "$XVFB_PID"
 HOST_FB=$FB_DIR
 FB_DIR=$(mktemp -d "$WORK/fb-guest-XXXXXX")
 start_xvfb 640 480
-GUEST_DISPLAY=$DISPLAY
+GUEST_DISPLAY=$DISPLAY GUEST_SCREEN=$SCREEN_FILE
 track_pid "$XVFB_PID"
 FB_DIR=$HOST_FB
 
@@ -34,21 +34,17 @@ says_a_line() {
   "on_$1" screenshot "$WORK/$1-line.xwd"
   [ "$(pixels "$WORK/$1-line.xwd" count 0xFFFF 40 220 300 260)" -gt 50 ]
 }
-# within_half_a_second SIDE WHAT: SIDE's screen shows a line within 0.5 s of now (each look's
-# time is when it began).
+# within_half_a_second SIDE WHAT START: SIDE's screen shows a line within 0.5 s of START (a
+# monotonic time), watched in its screen file by one process (each look's time is when it
+# began, a few milliseconds apart: a look through xwd and a new interpreter took up to a
+# tenth of a second on a loaded machine, which the half second is not for).
 within_half_a_second() {
-  local start look ms
-  start=$(monotonic)
-  for _ in $(seq 100); do
-    look=$(monotonic)
-    if says_a_line "$1"; then
-      ms=$(python3 -c "print(round(($look - $start) * 1000))")
-      [ "$ms" -le 500 ] || fail "$2: the $1 showed it after $ms ms, not within 500"
-      echo "$2: the $1 showed it within $ms ms"
-      return
-    fi
-  done
-  fail "$2: the $1's screen never said so"
+  local screen ms
+  [ "$1" = host ] && screen=$HOST_SCREEN || screen=$GUEST_SCREEN
+  ms=$(probe appears "$screen" "$3" 5 0xFFFF 50 40 220 300 260)
+  [ "$ms" != never ] || fail "$2: the $1's screen never said so"
+  [ "$ms" -le 500 ] || fail "$2: the $1 showed it after $ms ms, not within 500"
+  echo "$2: the $1 showed it within $ms ms"
 }
 
 for wm in none openbox; do
@@ -65,12 +61,14 @@ for wm in none openbox; do
   wait_until 5 no_lines || fail "a line on a screen while the match runs ($wm)"
 
   # Silence: the other game stopped.
+  start=$(monotonic)
   kill -STOP "$HOST_PID"
-  within_half_a_second guest "the host silent ($wm)"
+  within_half_a_second guest "the host silent ($wm)" "$start"
   kill -CONT "$HOST_PID"
   wait_until 5 eval '! says_a_line guest' || fail "the guest's line stayed once the host was back ($wm)"
+  start=$(monotonic)
   kill -STOP "$GUEST_PID"
-  within_half_a_second host "the guest silent ($wm)"
+  within_half_a_second host "the guest silent ($wm)" "$start"
   kill -CONT "$GUEST_PID"
   wait_until 5 eval '! says_a_line host' || fail "the host's line stayed once the guest was back ($wm)"
 
@@ -81,8 +79,9 @@ for wm in none openbox; do
   other=""
   found() { other=$(on_guest xdotool search --classname "^xmessage$" 2>/dev/null | tail -n 1); [ -n "$other" ]; }
   wait_until 10 found || fail "the xmessage window did not appear ($wm)"
+  start=$(monotonic)
   on_guest xdotool windowfocus "$other" 2>/dev/null || on_guest xdotool windowfocus "$other"
-  within_half_a_second host "the guest away ($wm)"
+  within_half_a_second host "the guest away ($wm)" "$start"
   # Away for longer than a silence may last: the guest still answers, the match waits.
   sleep 6
   says_a_line host || fail "the host stopped saying that the guest is away ($wm)"

@@ -25,11 +25,22 @@ XVFB_PID=""
 GAME_PID=""
 OTHER_PIDS=()  # further programs a test started (track_pid), ended with the test
 
+# (The folder goes only once what was told to end has ended: a game ending on SIGTERM writes
+# its settings there, which a removal under way failed on, "Directory not empty".)
 cleanup() {
   [ -n "$GAME_PID" ] && kill -9 "$GAME_PID" 2>/dev/null || true
-  local pid
+  local pid alive
   for pid in "${OTHER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in ${X_SERVER_PIDS[@]+"${X_SERVER_PIDS[@]}"}; do kill "$pid" 2>/dev/null || true; done
+  for _ in $(seq 100); do
+    alive=""
+    for pid in ${GAME_PID:+"$GAME_PID"} "${OTHER_PIDS[@]}" ${X_SERVER_PIDS[@]+"${X_SERVER_PIDS[@]}"}; do
+      kill -0 "$pid" 2>/dev/null && alive=1 && break
+    done
+    [ -n "$alive" ] || break
+    sleep 0.05
+  done
+  for pid in ${GAME_PID:+"$GAME_PID"} "${OTHER_PIDS[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
   rm -rf "$WORK" "$FB_DIR"
 }
 track_pid() { OTHER_PIDS+=("$1"); }

@@ -55,8 +55,9 @@ wait "$WESTON_PID" 2>/dev/null || true  # its timeline written out
 
 # Weston's repaints counted over the very times the steps were (the ball's flights to the
 # left): its pace changes within a run, so the whole run's would not compare.
-repaints=0 frames=0 seconds=0
+repaints=0 frames=0 seconds=0 flights=0
 while read -r a b; do
+  flights=$((flights + 1))
   read -r n d _ <<<"$(weston_repaints "$a" "$b")"
   repaints=$((repaints + n)) frames=$((frames + d))
   seconds=$(awk -v s="$seconds" -v a="$a" -v b="$b" 'BEGIN { print s + b - a }')
@@ -65,7 +66,10 @@ shown=$(awk -v n="$repaints" -v s="$seconds" 'BEGIN { printf "%.1f", (s > 0 ? n 
 echo "weston: $rate steps a second ($pairs pairs of looks); it showed $shown frames a second over the same $(printf %.2f "$seconds") s ($repaints repaints, $frames with the game's changes)"
 [ "$pairs" -ge 3 ] || fail "the ball was not seen flying on weston's screen ($pairs pairs of looks)"
 [ "$repaints" -ge 30 ] || fail "weston repainted its screen $repaints times in the $seconds s of the ball's flights"
-# One step a shown frame: the match's pace is weston's own.
-awk -v r="$rate" -v s="$shown" 'BEGIN { exit !(r >= s * 0.95 && r <= s * 1.05) }' ||
-  fail "the match made $rate steps a second while weston showed $shown frames a second"
+# One step a shown frame: the match's pace is weston's own. The steps and the repaints of the
+# flights agree within 5 %, and within a frame at either end of each flight (a repaint just
+# before a look may not be on the screen yet).
+awk -v r="$rate" -v s="$seconds" -v n="$repaints" -v f="$flights" \
+  'BEGIN { d = r * s - n; if (d < 0) d = -d; exit !(d <= n * 0.05 + 2 * f) }' ||
+  fail "the match made $rate steps a second while weston showed $shown frames a second ($flights flights)"
 echo PASS
